@@ -1,0 +1,37 @@
+#include "app/store_error_text.h"
+
+namespace merkbox::app {
+
+using store::StoreErrorCause;
+
+std::string storeErrorText(const store::StoreError& error) {
+    const std::string file = "„" + error.file().filename().string() + "“";
+    switch (error.cause()) {
+        case StoreErrorCause::StoreMissing:
+            return "Die Datei " + file + " fehlt.";
+        case StoreErrorCause::StoreMissingBesideCopy:
+            return "Die Datei " + file +
+                   " fehlt, aber die Kopie „XMerkbox.mdb“ liegt im Ordner. Merkbox verändert "
+                   "keine der beiden Dateien; bitte prüfen Sie den Ordner.";
+        case StoreErrorCause::CannotDecrypt:
+            return "Die Datei " + file +
+                   " kann nicht entschlüsselt werden: Das Datenbank-Passwort ist falsch, oder "
+                   "die Datei ist beschädigt oder keine Merkbox-Datei.";
+        case StoreErrorCause::Damaged:
+            return "Die Datei " + file + " ist beschädigt.";
+        case StoreErrorCause::NotAMerkboxStore:
+            return "Die Datei " + file + " ist keine Merkbox-Datei.";
+        case StoreErrorCause::NoPasswordRecord:
+            return "In der Datei " + file + " fehlt der Datensatz für das Passwort.";
+        case StoreErrorCause::PasswordNull:
+            return "In der Datei " + file + " ist kein Passwort gespeichert.";
+        case StoreErrorCause::InUse:
+            return "Die Datei " + file + " wird gerade von einem anderen Programm benutzt.";
+        case StoreErrorCause::DiskFull:
+            return "Die Datei " + file + " kann nicht geschrieben werden: Der Datenträger ist voll.";
+        default:
+            return "Die Datei " + file + " kann nicht gelesen oder geschrieben werden.";
+    }
+}
+
+}  // namespace merkbox::app

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "store/store_error.h"
+
+namespace merkbox::app {
+
+// The German sentence that tells the user why the store cannot be used, naming the file.
+std::string storeErrorText(const store::StoreError& error);
+
+}  // namespace merkbox::app

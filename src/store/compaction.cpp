@@ -1,0 +1,139 @@
+#include "store/compaction.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "store/connection.h"
+#include "store/private_file.h"
+#include "store/schema.h"
+#include "store/store_error.h"
+
+namespace merkbox::store {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path journalOf(const fs::path& file) { return fs::path(file.string() + "-journal"); }
+
+void removeCopy(const fs::path& copy) {
+    std::error_code ignored;
+    fs::remove(copy, ignored);
+    fs::remove(journalOf(copy), ignored);
+}
+
+void removeStaleCopy(const fs::path& copy) {
+    std::error_code error;
+    fs::remove(journalOf(copy), error);
+    if (!error) {
+        fs::remove(copy, error);
+    }
+    if (error) {
+        throw StoreError(StoreErrorCause::Io, copy, "remove stale copy: " + error.message());
+    }
+}
+
+void writeCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
+    createPrivateFile(copy);
+    Statement attach = source.prepare("ATTACH DATABASE ?1 AS merkbox_copy KEY ?2");
+    attach.bind(1, std::string_view(copy.native()));
+    attach.bind(2, std::string_view(key.data(), static_cast<std::size_t>(key.size())));
+    attach.step();
+    try {
+        source.execute("SELECT sqlcipher_export('merkbox_copy')");
+    } catch (...) {
+        try {
+            source.execute("DETACH DATABASE merkbox_copy");
+        } catch (const StoreError&) {
+            // Closing the connection detaches it as well.
+        }
+        throw;
+    }
+    source.execute("DETACH DATABASE merkbox_copy");
+}
+
+using Row = std::vector<std::pair<int, std::string>>;
+
+std::vector<Row> readTable(const Connection& connection, const std::string& table) {
+    Statement select =
+        connection.prepare("SELECT rowid, * FROM " + quoteIdentifier(table) + " ORDER BY rowid");
+    std::vector<Row> rows;
+    while (select.step()) {
+        Row row;
+        for (int column = 0; column < select.columnCount(); ++column) {
+            row.emplace_back(select.columnType(column), select.columnBytes(column));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<std::pair<std::string, std::string>> readSchema(const Connection& connection) {
+    Statement select = connection.prepare(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    std::vector<std::pair<std::string, std::string>> tables;
+    while (select.step()) {
+        tables.emplace_back(select.columnText(0), select.columnText(1));
+    }
+    return tables;
+}
+
+void verifyCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
+    Connection copied(copy, key);
+    checkIntegrity(copied, true);
+    auto tables = readSchema(source);
+    if (readSchema(copied) != tables) {
+        throw StoreError(StoreErrorCause::VerificationFailed, copy, "tables differ");
+    }
+    for (const auto& table : tables) {
+        if (readTable(copied, table.first) != readTable(source, table.first)) {
+            throw StoreError(StoreErrorCause::VerificationFailed, copy,
+                             "records of " + table.first + " differ");
+        }
+    }
+}
+
+}  // namespace
+
+void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey& key,
+                  const CompactionHook& hook) {
+    auto step = [&](CompactionStep next) {
+        if (hook) {
+            hook(next, copy);
+        }
+    };
+    step(CompactionStep::RemoveStaleCopy);
+    removeStaleCopy(copy);
+    try {
+        {
+            // Opening and reading the store rolls back a journal left by a crash.
+            Connection source(store, key);
+            checkStore(source, IntegrityCheck::Quick);
+            step(CompactionStep::WriteCopy);
+            writeCopy(source, copy, key);
+            step(CompactionStep::FlushCopy);
+            flushFile(copy);
+            step(CompactionStep::VerifyCopy);
+            verifyCopy(source, copy, key);
+        }
+        // A journal beside the store would be played into the copy once it bears the store's name.
+        if (fs::exists(journalOf(store))) {
+            throw StoreError(StoreErrorCause::InUse, store, "a journal lies beside the store");
+        }
+        step(CompactionStep::Rename);
+        if (::rename(copy.c_str(), store.c_str()) != 0) {
+            throw StoreError(StoreErrorCause::Io, store,
+                             std::string("rename copy: ") + std::strerror(errno));
+        }
+    } catch (...) {
+        removeCopy(copy);
+        throw;
+    }
+    step(CompactionStep::FlushDirectory);
+    flushDirectoryOf(store);
+}
+
+}  // namespace merkbox::store

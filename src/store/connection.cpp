@@ -1,0 +1,215 @@
+#include "store/connection.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+
+namespace merkbox::store {
+
+namespace {
+
+// sqlite3.h spells SQLITE_TRANSIENT as an old-style cast; this is the same value.
+const sqlite3_destructor_type kCopyValue =
+    reinterpret_cast<sqlite3_destructor_type>(static_cast<std::intptr_t>(-1));
+
+constexpr int kBusyTimeoutMilliseconds = 5000;
+
+}  // namespace
+
+StoreErrorCause causeOf(int resultCode) {
+    switch (resultCode & 0xff) {
+        case SQLITE_NOTADB:
+            return StoreErrorCause::CannotDecrypt;
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+            return StoreErrorCause::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return StoreErrorCause::InUse;
+        case SQLITE_FULL:
+            return StoreErrorCause::DiskFull;
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return StoreErrorCause::Io;
+        default:
+            return StoreErrorCause::Database;
+    }
+}
+
+std::string quoteIdentifier(std::string_view name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+Statement::Statement(const Connection& connection, std::string_view sql)
+    : connection_(&connection) {
+    int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()),
+                                &statement_, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+        connection.fail(rc, "prepare");
+    }
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : connection_(other.connection_), statement_(other.statement_) {
+    other.statement_ = nullptr;
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+Statement& Statement::bind(int index, std::string_view text) {
+    int rc = sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                               kCopyValue);
+    if (rc != SQLITE_OK) {
+        connection_->fail(rc, "bind");
+    }
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::int64_t value) {
+    int rc = sqlite3_bind_int64(statement_, index, value);
+    if (rc != SQLITE_OK) {
+        connection_->fail(rc, "bind");
+    }
+    return *this;
+}
+
+Statement& Statement::bind(int index, const std::optional<std::string>& value) {
+    if (value) {
+        return bind(index, std::string_view(*value));
+    }
+    int rc = sqlite3_bind_null(statement_, index);
+    if (rc != SQLITE_OK) {
+        connection_->fail(rc, "bind");
+    }
+    return *this;
+}
+
+bool Statement::step() {
+    int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    // The statement is reset so that a later retry starts afresh.
+    sqlite3_reset(statement_);
+    connection_->fail(rc, "step");
+}
+
+void Statement::reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(statement_); }
+
+bool Statement::columnIsNull(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+std::int64_t Statement::columnInt64(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
+
+std::string Statement::columnText(int column) const {
+    if (sqlite3_column_type(statement_, column) == SQLITE_BLOB) {
+        throw StoreError(StoreErrorCause::NotText, connection_->file(), "a field holds a blob");
+    }
+    const unsigned char* text = sqlite3_column_text(statement_, column);
+    int size = sqlite3_column_bytes(statement_, column);
+    if (text == nullptr) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+}
+
+int Statement::columnType(int column) const { return sqlite3_column_type(statement_, column); }
+
+std::string Statement::columnBytes(int column) const {
+    const void* bytes = sqlite3_column_blob(statement_, column);
+    int size = sqlite3_column_bytes(statement_, column);
+    if (bytes == nullptr) {
+        return {};
+    }
+    return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+}
+
+Connection::Connection(const std::filesystem::path& file, const DatabaseKey& key) : file_(file) {
+    struct stat before {};
+    if (::stat(file.c_str(), &before) != 0) {
+        throw StoreError(StoreErrorCause::StoreMissing, file_, "");
+    }
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        StoreError error(causeOf(rc), file_, db_ ? sqlite3_errmsg(db_) : "open");
+        sqlite3_close(db_);
+        throw error;
+    }
+    try {
+        rc = sqlite3_key(db_, key.data(), key.size());
+        if (rc != SQLITE_OK) {
+            fail(rc, "key");
+        }
+        sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+        // A wrong key shows only at the first read, so read the schema now.
+        queryInt64("SELECT count(*) FROM sqlite_master");
+        execute("PRAGMA cell_size_check = ON");
+        execute("PRAGMA secure_delete = ON");
+        execute("PRAGMA journal_mode = DELETE");
+    } catch (...) {
+        sqlite3_close(db_);
+        throw;
+    }
+    device_ = before.st_dev;
+    inode_ = before.st_ino;
+}
+
+Connection::~Connection() { sqlite3_close(db_); }
+
+void Connection::execute(std::string_view sql) const {
+    Statement statement(*this, sql);
+    while (statement.step()) {
+    }
+}
+
+std::int64_t Connection::queryInt64(std::string_view sql) const {
+    Statement statement(*this, sql);
+    if (!statement.step()) {
+        throw StoreError(StoreErrorCause::Database, file_, "query returned no row");
+    }
+    return statement.columnInt64(0);
+}
+
+std::int64_t Connection::lastInsertKey() const { return sqlite3_last_insert_rowid(db_); }
+
+int Connection::changes() const { return sqlite3_changes(db_); }
+
+void Connection::ensureNotReplaced() const {
+    struct stat now {};
+    if (::stat(file_.c_str(), &now) != 0 || now.st_dev != device_ || now.st_ino != inode_) {
+        throw StoreError(StoreErrorCause::Replaced, file_, "");
+    }
+}
+
+void Connection::fail(int resultCode, std::string_view operation) const {
+    std::string detail(operation);
+    detail += ": ";
+    detail += db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(resultCode);
+    throw StoreError(causeOf(resultCode), file_, detail);
+}
+
+}  // namespace merkbox::store

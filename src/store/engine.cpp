@@ -1,0 +1,44 @@
+#include "store/engine.h"
+
+#include "store/store_error.h"
+
+namespace merkbox::store {
+
+Engine::Engine(std::filesystem::path directory)
+    : directory_(std::move(directory)), lock_(directory_) {}
+
+void Engine::CompactDatabase(const std::string& source, const std::string& destination,
+                             const DatabaseKey& key) {
+    if (!lock_.tryExclusive()) {
+        throw StoreError(StoreErrorCause::InUse, pathOf(source), "held by another instance");
+    }
+    try {
+        compactStore(pathOf(source), pathOf(destination), key, compactionHook_);
+    } catch (...) {
+        lock_.release();
+        throw;
+    }
+    lock_.release();
+}
+
+Database Engine::OpenDatabase(const std::string& name, const DatabaseKey& key) {
+    // Held for the engine's lifetime, so that no other instance replaces a file this one has open.
+    lock_.shared();
+    auto connection = std::make_shared<Connection>(pathOf(name), key);
+    connections_[pathOf(name).lexically_normal()] = connection;
+    return Database(connection);
+}
+
+std::shared_ptr<Connection> Engine::connectionFor(const std::string& name) {
+    auto found = connections_.find(pathOf(name).lexically_normal());
+    std::shared_ptr<Connection> connection;
+    if (found != connections_.end()) {
+        connection = found->second.lock();
+    }
+    if (!connection) {
+        throw StoreError(StoreErrorCause::NotOpen, pathOf(name), "");
+    }
+    return connection;
+}
+
+}  // namespace merkbox::store

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "store/compaction.h"
+#include "store/connection.h"
+#include "store/database_key.h"
+#include "store/directory_lock.h"
+
+namespace merkbox::store {
+
+// An open store, as OpenDatabase returns it. Record sources on the same file can be refreshed
+// while it is held; they keep the connection open after it is released.
+class Database {
+public:
+    explicit Database(std::shared_ptr<Connection> connection)
+        : connection_(std::move(connection)) {}
+
+    const Connection& connection() const { return *connection_; }
+
+private:
+    std::shared_ptr<Connection> connection_;
+};
+
+// The database engine: one per program. File names are taken relative to its folder, which is
+// the working directory in the program.
+class Engine {
+public:
+    explicit Engine(std::filesystem::path directory = ".");
+
+    // Compacts the store through the copy and puts the copy in the store's place (see
+    // compactStore). Refused with InUse while another running Merkbox holds the folder.
+    void CompactDatabase(const std::string& source, const std::string& destination,
+                         const DatabaseKey& key);
+
+    // Opens the store shared for reading and writing; waits while another instance compacts.
+    Database OpenDatabase(const std::string& name, const DatabaseKey& key);
+
+    // The open connection to a file, for a record source naming it; NotOpen if there is none.
+    std::shared_ptr<Connection> connectionFor(const std::string& name);
+
+    std::filesystem::path pathOf(const std::string& name) const { return directory_ / name; }
+
+    // Lets tests make a step of the compaction fail.
+    void setCompactionHook(CompactionHook hook) { compactionHook_ = std::move(hook); }
+
+private:
+    std::filesystem::path directory_;
+    DirectoryLock lock_;
+    std::map<std::filesystem::path, std::weak_ptr<Connection>> connections_;
+    CompactionHook compactionHook_;
+};
+
+}  // namespace merkbox::store

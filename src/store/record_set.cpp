@@ -1,0 +1,209 @@
+#include "store/record_set.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace merkbox::store {
+
+namespace {
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& columns, std::string_view separator,
+                   std::string_view suffix = "") {
+    std::string text;
+    for (const auto& column : columns) {
+        if (!text.empty()) {
+            text += separator;
+        }
+        text += quoteIdentifier(column);
+        text += suffix;
+    }
+    return text;
+}
+
+}  // namespace
+
+FieldValue Field::Value() const { return recordSet_->read(column_); }
+
+void Field::SetValue(const FieldValue& value) { recordSet_->write(column_, value); }
+
+RecordSet::RecordSet(std::shared_ptr<Connection> connection, std::string table)
+    : connection_(std::move(connection)), table_(std::move(table)) {
+    // The integer primary key is the record's key, not one of its fields.
+    Statement info = connection_->prepare("PRAGMA table_info(" + quoteIdentifier(table_) + ")");
+    while (info.step()) {
+        bool isKey = info.columnInt64(5) > 0 && upper(info.columnText(2)) == "INTEGER";
+        if (!isKey) {
+            columns_.push_back(info.columnText(1));
+        }
+    }
+    if (columns_.empty()) {
+        fail(StoreErrorCause::NotAMerkboxStore, "no table " + table_);
+    }
+    Statement keys =
+        connection_->prepare("SELECT rowid FROM " + quoteIdentifier(table_) + " ORDER BY rowid");
+    while (keys.step()) {
+        keys_.push_back(keys.columnInt64(0));
+    }
+    if (!keys_.empty()) {
+        where_ = Where::OnRecord;
+    }
+}
+
+void RecordSet::MoveFirst() {
+    if (keys_.empty()) {
+        fail(StoreErrorCause::NoCurrentRecord, "move first in an empty table");
+    }
+    moveTo(0);
+}
+
+void RecordSet::MoveNext() {
+    switch (where_) {
+        case Where::PastEnd:
+            fail(StoreErrorCause::NoCurrentRecord, "move next past the end");
+        case Where::OnRecord:
+            moveTo(index_ + 1);
+            break;
+        case Where::Deleted:
+            // The record after the deleted one now stands at its index.
+            moveTo(index_);
+            break;
+    }
+}
+
+void RecordSet::moveTo(std::size_t index) {
+    pending_.reset();
+    index_ = index;
+    where_ = index < keys_.size() ? Where::OnRecord : Where::PastEnd;
+}
+
+Bookmark RecordSet::GetBookmark() const { return Bookmark{currentKey()}; }
+
+void RecordSet::SetBookmark(const Bookmark& bookmark) {
+    auto found = std::lower_bound(keys_.begin(), keys_.end(), bookmark.key);
+    if (found == keys_.end() || *found != bookmark.key) {
+        fail(StoreErrorCause::NoSuchRecord, "bookmark");
+    }
+    moveTo(static_cast<std::size_t>(found - keys_.begin()));
+}
+
+Field RecordSet::Fields(int position) {
+    if (position < 0 || static_cast<std::size_t>(position) >= columns_.size()) {
+        fail(StoreErrorCause::NoSuchField, "position " + std::to_string(position));
+    }
+    return Field(*this, static_cast<std::size_t>(position));
+}
+
+Field RecordSet::Fields(std::string_view name) {
+    auto found = std::find(columns_.begin(), columns_.end(), name);
+    if (found == columns_.end()) {
+        fail(StoreErrorCause::NoSuchField, std::string(name));
+    }
+    return Field(*this, static_cast<std::size_t>(found - columns_.begin()));
+}
+
+void RecordSet::AddNew() {
+    pending_ = Pending{std::nullopt, std::vector<FieldValue>(columns_.size())};
+}
+
+void RecordSet::Edit() {
+    std::int64_t key = currentKey();
+    pending_ = Pending{key, readCurrent()};
+}
+
+void RecordSet::Update() {
+    if (!pending_) {
+        fail(StoreErrorCause::NoPendingRecord, "update");
+    }
+    connection_->ensureNotReplaced();
+    const std::string table = quoteIdentifier(table_);
+    if (pending_->key) {
+        Statement update = connection_->prepare("UPDATE " + table + " SET " +
+                                                joined(columns_, ", ", " = ?") + " WHERE rowid = ?");
+        int index = 1;
+        for (const auto& value : pending_->values) {
+            update.bind(index++, value);
+        }
+        update.bind(index, *pending_->key);
+        update.step();
+        if (connection_->changes() == 0) {
+            fail(StoreErrorCause::NoSuchRecord, "update");
+        }
+    } else {
+        std::string placeholders;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            placeholders += i == 0 ? "?" : ", ?";
+        }
+        Statement insert = connection_->prepare("INSERT INTO " + table + " (" +
+                                                joined(columns_, ", ") + ") VALUES (" +
+                                                placeholders + ")");
+        int index = 1;
+        for (const auto& value : pending_->values) {
+            insert.bind(index++, value);
+        }
+        insert.step();
+        // Keys only grow, so the new record is stored at the end of the table order.
+        keys_.push_back(connection_->lastInsertKey());
+    }
+    pending_.reset();
+}
+
+void RecordSet::Delete() {
+    std::int64_t key = currentKey();
+    connection_->ensureNotReplaced();
+    Statement remove =
+        connection_->prepare("DELETE FROM " + quoteIdentifier(table_) + " WHERE rowid = ?1");
+    remove.bind(1, key);
+    remove.step();
+    if (connection_->changes() == 0) {
+        fail(StoreErrorCause::NoSuchRecord, "delete");
+    }
+    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index_));
+    pending_.reset();
+    where_ = Where::Deleted;
+}
+
+FieldValue RecordSet::read(std::size_t column) const { return readCurrent().at(column); }
+
+void RecordSet::write(std::size_t column, const FieldValue& value) {
+    if (!pending_) {
+        fail(StoreErrorCause::NoPendingRecord, "write field");
+    }
+    pending_->values.at(column) = value;
+}
+
+std::int64_t RecordSet::currentKey() const {
+    if (where_ != Where::OnRecord) {
+        fail(StoreErrorCause::NoCurrentRecord, "");
+    }
+    return keys_[index_];
+}
+
+std::vector<FieldValue> RecordSet::readCurrent() const {
+    Statement select = connection_->prepare("SELECT " + joined(columns_, ", ") + " FROM " +
+                                            quoteIdentifier(table_) + " WHERE rowid = ?1");
+    select.bind(1, currentKey());
+    if (!select.step()) {
+        fail(StoreErrorCause::NoSuchRecord, "read");
+    }
+    std::vector<FieldValue> values;
+    for (int column = 0; column < select.columnCount(); ++column) {
+        if (select.columnIsNull(column)) {
+            values.emplace_back(std::nullopt);
+        } else {
+            values.emplace_back(select.columnText(column));
+        }
+    }
+    return values;
+}
+
+void RecordSet::fail(StoreErrorCause cause, const std::string& detail) const {
+    throw StoreError(cause, connection_->file(), table_ + (detail.empty() ? "" : ": " + detail));
+}
+
+}  // namespace merkbox::store

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/connection.h"
+
+namespace merkbox::store {
+
+// A field's value: text, or no value at all (null), which is not the same as empty text.
+using FieldValue = std::optional<std::string>;
+
+// Remembers a record so that it can be made current again.
+struct Bookmark {
+    std::int64_t key = 0;
+    bool operator==(const Bookmark&) const = default;
+};
+
+class RecordSet;
+
+// One field of a record set, by position or name. Reading sees the current stored record;
+// writing goes into the pending record.
+class Field {
+public:
+    FieldValue Value() const;
+    void SetValue(const FieldValue& value);
+
+private:
+    friend class RecordSet;
+    Field(RecordSet& recordSet, std::size_t column) : recordSet_(&recordSet), column_(column) {}
+
+    RecordSet* recordSet_;
+    std::size_t column_;
+};
+
+// The records of one table in table order, with the DAO-like effects the windows rely on:
+// at most one pending record (AddNew or Edit), dropped by any move; field writes and Update need
+// it; Delete leaves no current record; RecordCount counts stored records only. Every Update and
+// Delete is one committed transaction.
+class RecordSet {
+public:
+    // Reads the table's keys; the first record becomes current (EOF for an empty table).
+    RecordSet(std::shared_ptr<Connection> connection, std::string table);
+
+    void MoveFirst();
+    void MoveNext();
+    // EOF itself is taken by the C library's macro.
+    bool Eof() const { return where_ == Where::PastEnd; }
+    long RecordCount() const { return static_cast<long>(keys_.size()); }
+
+    Bookmark GetBookmark() const;
+    void SetBookmark(const Bookmark& bookmark);
+
+    Field Fields(int position);
+    Field Fields(std::string_view name);
+
+    void AddNew();
+    void Edit();
+    void Update();
+    void Delete();
+
+private:
+    friend class Field;
+    enum class Where { OnRecord, PastEnd, Deleted };
+    struct Pending {
+        std::optional<std::int64_t> key;  // none for a new record
+        std::vector<FieldValue> values;
+    };
+
+    FieldValue read(std::size_t column) const;
+    void write(std::size_t column, const FieldValue& value);
+    std::int64_t currentKey() const;
+    std::vector<FieldValue> readCurrent() const;
+    void moveTo(std::size_t index);
+    [[noreturn]] void fail(StoreErrorCause cause, const std::string& detail) const;
+
+    std::shared_ptr<Connection> connection_;
+    std::string table_;
+    std::vector<std::string> columns_;
+    std::vector<std::int64_t> keys_;  // ascending, which is table order
+    Where where_ = Where::PastEnd;
+    std::size_t index_ = 0;  // the current record, or where the deleted one stood
+    std::optional<Pending> pending_;
+};
+
+}  // namespace merkbox::store

@@ -1,0 +1,19 @@
+#include "store/record_source.h"
+
+namespace merkbox::store {
+
+RecordSource::RecordSource(Engine& engine, std::string databaseName, std::string table)
+    : engine_(&engine), databaseName_(std::move(databaseName)), table_(std::move(table)) {}
+
+void RecordSource::Refresh() {
+    recordSet_ = std::make_unique<RecordSet>(engine_->connectionFor(databaseName_), table_);
+}
+
+RecordSet& RecordSource::Recordset() {
+    if (!recordSet_) {
+        throw StoreError(StoreErrorCause::NotOpen, engine_->pathOf(databaseName_), table_);
+    }
+    return *recordSet_;
+}
+
+}  // namespace merkbox::store

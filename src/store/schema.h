@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+namespace merkbox::store {
+
+class Connection;
+
+inline constexpr std::string_view kStoreFileName = "Merkbox.mdb";
+inline constexpr std::string_view kCopyFileName = "XMerkbox.mdb";
+
+inline constexpr std::string_view kEntriesTable = "Haupt";
+inline constexpr std::string_view kPasswordTable = "kennwort";
+inline constexpr std::string_view kPasswordField = "passwort";
+
+// The stored password of a store in which no master password has been set yet.
+inline constexpr std::string_view kNoPasswordSentinel = "#";
+
+// Gives a store file without any table the tables of a fresh store: no entry, and "#" as the
+// password. Runs in one transaction, so an interrupted creation leaves an empty file again.
+// Returns false when the file already held tables.
+bool initialiseFreshStore(const Connection& connection);
+
+enum class IntegrityCheck { Skip, Quick };
+
+// Proves that an open store is one of this program: both tables with their fields, and a
+// password record holding a value. Throws StoreError with the cause otherwise.
+void checkStore(const Connection& connection, IntegrityCheck integrity);
+
+// Runs SQLite's integrity check (quick or full) and throws Damaged unless it reports "ok".
+void checkIntegrity(const Connection& connection, bool full);
+
+}  // namespace merkbox::store

@@ -1,0 +1,71 @@
+#include "store/store_error.h"
+
+namespace merkbox::store {
+
+namespace {
+
+std::string describe(StoreErrorCause cause, const std::filesystem::path& file,
+                     const std::string& detail) {
+    std::string text = causeName(cause);
+    if (!file.empty()) {
+        text += " (" + file.string() + ")";
+    }
+    if (!detail.empty()) {
+        text += ": " + detail;
+    }
+    return text;
+}
+
+}  // namespace
+
+StoreError::StoreError(StoreErrorCause cause, std::filesystem::path file, const std::string& detail)
+    : std::runtime_error(describe(cause, file, detail)),
+      cause_(cause),
+      file_(std::move(file)),
+      detail_(detail) {}
+
+const char* causeName(StoreErrorCause cause) {
+    switch (cause) {
+        case StoreErrorCause::StoreMissing:
+            return "store file missing";
+        case StoreErrorCause::StoreMissingBesideCopy:
+            return "store file missing while a compaction copy exists";
+        case StoreErrorCause::CannotDecrypt:
+            return "cannot decrypt: wrong database password or not an encrypted database";
+        case StoreErrorCause::Damaged:
+            return "store file damaged";
+        case StoreErrorCause::NotAMerkboxStore:
+            return "not a Merkbox store";
+        case StoreErrorCause::NoPasswordRecord:
+            return "table kennwort holds no record";
+        case StoreErrorCause::PasswordNull:
+            return "field passwort holds no value";
+        case StoreErrorCause::InUse:
+            return "store in use by another program";
+        case StoreErrorCause::Replaced:
+            return "store file replaced or removed while open";
+        case StoreErrorCause::DiskFull:
+            return "disk full";
+        case StoreErrorCause::Io:
+            return "file system error";
+        case StoreErrorCause::VerificationFailed:
+            return "compaction copy failed verification";
+        case StoreErrorCause::NotOpen:
+            return "store not open";
+        case StoreErrorCause::NoCurrentRecord:
+            return "no current record";
+        case StoreErrorCause::NoPendingRecord:
+            return "no pending record";
+        case StoreErrorCause::NoSuchField:
+            return "no such field";
+        case StoreErrorCause::NoSuchRecord:
+            return "record no longer stored";
+        case StoreErrorCause::NotText:
+            return "field value is not text";
+        case StoreErrorCause::Database:
+            return "database error";
+    }
+    return "unknown store error";
+}
+
+}  // namespace merkbox::store
