@@ -28,7 +28,8 @@ std::string storeErrorText(const store::StoreError& error) {
         case StoreErrorCause::InUse:
             return "Die Datei " + file + " wird gerade von einem anderen Programm benutzt.";
         case StoreErrorCause::DiskFull:
-            return "Die Datei " + file + " kann nicht geschrieben werden: Der Datenträger ist voll.";
+            return "Die Datei " + file +
+                   " kann nicht geschrieben werden: Der Datenträger ist voll.";
         default:
             return "Die Datei " + file + " kann nicht gelesen oder geschrieben werden.";
     }

@@ -17,7 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path journalOf(const fs::path& file) { return fs::path(file.string() + "-journal"); }
+fs::path journalOf(const fs::path& file) {
+    return fs::path(file.string() + "-journal");
+}
 
 void removeCopy(const fs::path& copy) {
     std::error_code ignored;
@@ -55,20 +57,27 @@ void writeCopy(const Connection& source, const fs::path& copy, const DatabaseKey
     source.execute("DETACH DATABASE merkbox_copy");
 }
 
-using Row = std::vector<std::pair<int, std::string>>;
-
-std::vector<Row> readTable(const Connection& connection, const std::string& table) {
-    Statement select =
-        connection.prepare("SELECT rowid, * FROM " + quoteIdentifier(table) + " ORDER BY rowid");
-    std::vector<Row> rows;
-    while (select.step()) {
-        Row row;
-        for (int column = 0; column < select.columnCount(); ++column) {
-            row.emplace_back(select.columnType(column), select.columnBytes(column));
+// Walks both tables in key order side by side, so memory stays flat for any store size.
+bool sameRecords(const Connection& source, const Connection& copied, const std::string& table) {
+    const std::string sql = "SELECT rowid, * FROM " + quoteIdentifier(table) + " ORDER BY rowid";
+    Statement left = source.prepare(sql);
+    Statement right = copied.prepare(sql);
+    while (true) {
+        bool leftRow = left.step();
+        bool rightRow = right.step();
+        if (leftRow != rightRow || left.columnCount() != right.columnCount()) {
+            return false;
         }
-        rows.push_back(std::move(row));
+        if (!leftRow) {
+            return true;
+        }
+        for (int column = 0; column < left.columnCount(); ++column) {
+            if (left.columnType(column) != right.columnType(column) ||
+                left.columnBytes(column) != right.columnBytes(column)) {
+                return false;
+            }
+        }
     }
-    return rows;
 }
 
 std::vector<std::pair<std::string, std::string>> readSchema(const Connection& connection) {
@@ -81,7 +90,7 @@ std::vector<std::pair<std::string, std::string>> readSchema(const Connection& co
     return tables;
 }
 
-void verifyCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
+void compareCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
     Connection copied(copy, key);
     checkIntegrity(copied, true);
     auto tables = readSchema(source);
@@ -89,10 +98,22 @@ void verifyCopy(const Connection& source, const fs::path& copy, const DatabaseKe
         throw StoreError(StoreErrorCause::VerificationFailed, copy, "tables differ");
     }
     for (const auto& table : tables) {
-        if (readTable(copied, table.first) != readTable(source, table.first)) {
+        if (!sameRecords(source, copied, table.first)) {
             throw StoreError(StoreErrorCause::VerificationFailed, copy,
                              "records of " + table.first + " differ");
         }
+    }
+}
+
+// Whatever is wrong with the copy, it says nothing about the store itself.
+void verifyCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
+    try {
+        compareCopy(source, copy, key);
+    } catch (const StoreError& error) {
+        if (error.cause() == StoreErrorCause::VerificationFailed) {
+            throw;
+        }
+        throw StoreError(StoreErrorCause::VerificationFailed, copy, error.what());
     }
 }
 

@@ -53,12 +53,20 @@ std::string quoteIdentifier(std::string_view name) {
 
 Statement::Statement(const Connection& connection, std::string_view sql)
     : connection_(&connection) {
+    const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()),
-                                &statement_, nullptr);
+                                &statement_, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement_);
         statement_ = nullptr;
         connection.fail(rc, "prepare");
+    }
+    // Text after the first statement would silently never run.
+    std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
+    if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+        throw StoreError(StoreErrorCause::Database, connection.file(), "more than one statement");
     }
 }
 
@@ -67,7 +75,9 @@ Statement::Statement(Statement&& other) noexcept
     other.statement_ = nullptr;
 }
 
-Statement::~Statement() { sqlite3_finalize(statement_); }
+Statement::~Statement() {
+    sqlite3_finalize(statement_);
+}
 
 Statement& Statement::bind(int index, std::string_view text) {
     int rc = sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
@@ -115,7 +125,9 @@ void Statement::reset() {
     sqlite3_clear_bindings(statement_);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(statement_); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(statement_);
+}
 
 bool Statement::columnIsNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
@@ -137,7 +149,9 @@ std::string Statement::columnText(int column) const {
     return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
 }
 
-int Statement::columnType(int column) const { return sqlite3_column_type(statement_, column); }
+int Statement::columnType(int column) const {
+    return sqlite3_column_type(statement_, column);
+}
 
 std::string Statement::columnBytes(int column) const {
     const void* bytes = sqlite3_column_blob(statement_, column);
@@ -178,7 +192,9 @@ Connection::Connection(const std::filesystem::path& file, const DatabaseKey& key
     inode_ = before.st_ino;
 }
 
-Connection::~Connection() { sqlite3_close(db_); }
+Connection::~Connection() {
+    sqlite3_close(db_);
+}
 
 void Connection::execute(std::string_view sql) const {
     Statement statement(*this, sql);
@@ -194,9 +210,13 @@ std::int64_t Connection::queryInt64(std::string_view sql) const {
     return statement.columnInt64(0);
 }
 
-std::int64_t Connection::lastInsertKey() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Connection::lastInsertKey() const {
+    return sqlite3_last_insert_rowid(db_);
+}
 
-int Connection::changes() const { return sqlite3_changes(db_); }
+int Connection::changes() const {
+    return sqlite3_changes(db_);
+}
 
 void Connection::ensureNotReplaced() const {
     struct stat now {};

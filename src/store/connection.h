@@ -21,7 +21,7 @@ class Connection;
 
 // A prepared SQL statement. Values only ever reach SQL through bind(), never through the text.
 class Statement {
-public:
+  public:
     Statement(const Connection& connection, std::string_view sql);
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;
@@ -30,6 +30,7 @@ public:
     ~Statement();
 
     Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
     Statement& bind(int index, std::int64_t value);
     Statement& bind(int index, const std::optional<std::string>& value);
 
@@ -46,14 +47,14 @@ public:
     int columnType(int column) const;
     std::string columnBytes(int column) const;
 
-private:
+  private:
     const Connection* connection_;
     sqlite3_stmt* statement_ = nullptr;
 };
 
 // One open, keyed SQLCipher connection to a store file.
 class Connection {
-public:
+  public:
     // Opens an existing file and proves the key by reading the schema.
     Connection(const std::filesystem::path& file, const DatabaseKey& key);
     Connection(const Connection&) = delete;
@@ -74,7 +75,7 @@ public:
 
     [[noreturn]] void fail(int resultCode, std::string_view operation) const;
 
-private:
+  private:
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     dev_t device_ = 0;

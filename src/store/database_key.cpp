@@ -24,7 +24,9 @@ DatabaseKey& DatabaseKey::operator=(const DatabaseKey& other) {
     return *this;
 }
 
-DatabaseKey::~DatabaseKey() { wipe(); }
+DatabaseKey::~DatabaseKey() {
+    wipe();
+}
 
 DatabaseKey DatabaseKey::fromEnvironment() {
     const char* value = std::getenv(kDatabasePasswordVariable);

@@ -9,7 +9,7 @@ namespace merkbox::store {
 // variable MERKBOX_DB_PASSWORD, falling back to the value every existing store was made with.
 // The text is wiped when the key goes away and is never printed.
 class DatabaseKey {
-public:
+  public:
     explicit DatabaseKey(std::string_view password);
     DatabaseKey(const DatabaseKey& other);
     DatabaseKey& operator=(const DatabaseKey& other);
@@ -21,7 +21,7 @@ public:
     const char* data() const { return password_.data(); }
     int size() const { return static_cast<int>(password_.size()); }
 
-private:
+  private:
     void wipe();
 
     std::string password_;

@@ -19,7 +19,9 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& directory) : directory
     }
 }
 
-DirectoryLock::~DirectoryLock() { ::close(descriptor_); }
+DirectoryLock::~DirectoryLock() {
+    ::close(descriptor_);
+}
 
 bool DirectoryLock::tryExclusive() {
     if (mode_ == Mode::Exclusive) {

@@ -12,7 +12,7 @@ namespace merkbox::store {
 // file open while it moves between the two modes, so the non-atomic change of a flock() lock
 // cannot let another instance replace a file under it.
 class DirectoryLock {
-public:
+  public:
     enum class Mode { None, Shared, Exclusive };
 
     explicit DirectoryLock(const std::filesystem::path& directory);
@@ -28,7 +28,7 @@ public:
 
     Mode mode() const { return mode_; }
 
-private:
+  private:
     std::filesystem::path directory_;
     int descriptor_ = -1;
     Mode mode_ = Mode::None;

@@ -9,8 +9,11 @@ Engine::Engine(std::filesystem::path directory)
 
 void Engine::CompactDatabase(const std::string& source, const std::string& destination,
                              const DatabaseKey& key) {
+    if (lock_.mode() == DirectoryLock::Mode::Shared) {
+        throw StoreError(StoreErrorCause::InUse, pathOf(source), "open in this program");
+    }
     if (!lock_.tryExclusive()) {
-        throw StoreError(StoreErrorCause::InUse, pathOf(source), "held by another instance");
+        throw StoreError(StoreErrorCause::InUse, pathOf(source), "open in another program");
     }
     try {
         compactStore(pathOf(source), pathOf(destination), key, compactionHook_);

@@ -15,20 +15,20 @@ namespace merkbox::store {
 // An open store, as OpenDatabase returns it. Record sources on the same file can be refreshed
 // while it is held; they keep the connection open after it is released.
 class Database {
-public:
+  public:
     explicit Database(std::shared_ptr<Connection> connection)
         : connection_(std::move(connection)) {}
 
     const Connection& connection() const { return *connection_; }
 
-private:
+  private:
     std::shared_ptr<Connection> connection_;
 };
 
 // The database engine: one per program. File names are taken relative to its folder, which is
 // the working directory in the program.
 class Engine {
-public:
+  public:
     explicit Engine(std::filesystem::path directory = ".");
 
     // Compacts the store through the copy and puts the copy in the store's place (see
@@ -47,7 +47,7 @@ public:
     // Lets tests make a step of the compaction fail.
     void setCompactionHook(CompactionHook hook) { compactionHook_ = std::move(hook); }
 
-private:
+  private:
     std::filesystem::path directory_;
     DirectoryLock lock_;
     std::map<std::filesystem::path, std::weak_ptr<Connection>> connections_;

@@ -14,7 +14,8 @@ namespace merkbox::store {
 namespace {
 
 [[noreturn]] void failIo(const std::filesystem::path& file, const char* operation) {
-    throw StoreError(StoreErrorCause::Io, file, std::string(operation) + ": " + std::strerror(errno));
+    throw StoreError(StoreErrorCause::Io, file,
+                     std::string(operation) + ": " + std::strerror(errno));
 }
 
 void flush(const std::filesystem::path& path, int flags) {
@@ -41,7 +42,9 @@ void createPrivateFile(const std::filesystem::path& file) {
     ::close(descriptor);
 }
 
-void flushFile(const std::filesystem::path& file) { flush(file, O_RDONLY); }
+void flushFile(const std::filesystem::path& file) {
+    flush(file, O_RDONLY);
+}
 
 void flushDirectoryOf(const std::filesystem::path& file) {
     std::filesystem::path directory = file.parent_path();

@@ -28,9 +28,13 @@ std::string joined(const std::vector<std::string>& columns, std::string_view sep
 
 }  // namespace
 
-FieldValue Field::Value() const { return recordSet_->read(column_); }
+FieldValue Field::Value() const {
+    return recordSet_->read(column_);
+}
 
-void Field::SetValue(const FieldValue& value) { recordSet_->write(column_, value); }
+void Field::SetValue(const FieldValue& value) {
+    recordSet_->write(column_, value);
+}
 
 RecordSet::RecordSet(std::shared_ptr<Connection> connection, std::string table)
     : connection_(std::move(connection)), table_(std::move(table)) {
@@ -78,11 +82,14 @@ void RecordSet::MoveNext() {
 
 void RecordSet::moveTo(std::size_t index) {
     pending_.reset();
+    row_.reset();
     index_ = index;
     where_ = index < keys_.size() ? Where::OnRecord : Where::PastEnd;
 }
 
-Bookmark RecordSet::GetBookmark() const { return Bookmark{currentKey()}; }
+Bookmark RecordSet::GetBookmark() const {
+    return Bookmark{currentKey()};
+}
 
 void RecordSet::SetBookmark(const Bookmark& bookmark) {
     auto found = std::lower_bound(keys_.begin(), keys_.end(), bookmark.key);
@@ -123,14 +130,15 @@ void RecordSet::Update() {
     connection_->ensureNotReplaced();
     const std::string table = quoteIdentifier(table_);
     if (pending_->key) {
-        Statement update = connection_->prepare("UPDATE " + table + " SET " +
-                                                joined(columns_, ", ", " = ?") + " WHERE rowid = ?");
+        Statement update = connection_->prepare(
+            "UPDATE " + table + " SET " + joined(columns_, ", ", " = ?") + " WHERE rowid = ?");
         int index = 1;
         for (const auto& value : pending_->values) {
             update.bind(index++, value);
         }
         update.bind(index, *pending_->key);
         update.step();
+        row_.reset();
         if (connection_->changes() == 0) {
             fail(StoreErrorCause::NoSuchRecord, "update");
         }
@@ -139,9 +147,9 @@ void RecordSet::Update() {
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             placeholders += i == 0 ? "?" : ", ?";
         }
-        Statement insert = connection_->prepare("INSERT INTO " + table + " (" +
-                                                joined(columns_, ", ") + ") VALUES (" +
-                                                placeholders + ")");
+        Statement insert =
+            connection_->prepare("INSERT INTO " + table + " (" + joined(columns_, ", ") +
+                                 ") VALUES (" + placeholders + ")");
         int index = 1;
         for (const auto& value : pending_->values) {
             insert.bind(index++, value);
@@ -165,10 +173,13 @@ void RecordSet::Delete() {
     }
     keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index_));
     pending_.reset();
+    row_.reset();
     where_ = Where::Deleted;
 }
 
-FieldValue RecordSet::read(std::size_t column) const { return readCurrent().at(column); }
+FieldValue RecordSet::read(std::size_t column) const {
+    return readCurrent().at(column);
+}
 
 void RecordSet::write(std::size_t column, const FieldValue& value) {
     if (!pending_) {
@@ -184,22 +195,37 @@ std::int64_t RecordSet::currentKey() const {
     return keys_[index_];
 }
 
-std::vector<FieldValue> RecordSet::readCurrent() const {
-    Statement select = connection_->prepare("SELECT " + joined(columns_, ", ") + " FROM " +
-                                            quoteIdentifier(table_) + " WHERE rowid = ?1");
-    select.bind(1, currentKey());
-    if (!select.step()) {
+const std::vector<FieldValue>& RecordSet::readCurrent() const {
+    const std::int64_t key = currentKey();
+    if (row_) {
+        return *row_;
+    }
+    if (!select_) {
+        select_.emplace(*connection_, "SELECT " + joined(columns_, ", ") + " FROM " +
+                                          quoteIdentifier(table_) + " WHERE rowid = ?1");
+    }
+    select_->reset();
+    select_->bind(1, key);
+    if (!select_->step()) {
         fail(StoreErrorCause::NoSuchRecord, "read");
     }
     std::vector<FieldValue> values;
-    for (int column = 0; column < select.columnCount(); ++column) {
-        if (select.columnIsNull(column)) {
-            values.emplace_back(std::nullopt);
-        } else {
-            values.emplace_back(select.columnText(column));
+    try {
+        for (int column = 0; column < select_->columnCount(); ++column) {
+            if (select_->columnIsNull(column)) {
+                values.emplace_back(std::nullopt);
+            } else {
+                values.emplace_back(select_->columnText(column));
+            }
         }
+    } catch (...) {
+        select_->reset();
+        throw;
     }
-    return values;
+    // Ends the read so that the statement holds no lock between calls.
+    select_->reset();
+    row_ = std::move(values);
+    return *row_;
 }
 
 void RecordSet::fail(StoreErrorCause cause, const std::string& detail) const {

@@ -25,11 +25,11 @@ class RecordSet;
 // One field of a record set, by position or name. Reading sees the current stored record;
 // writing goes into the pending record.
 class Field {
-public:
+  public:
     FieldValue Value() const;
     void SetValue(const FieldValue& value);
 
-private:
+  private:
     friend class RecordSet;
     Field(RecordSet& recordSet, std::size_t column) : recordSet_(&recordSet), column_(column) {}
 
@@ -42,7 +42,7 @@ private:
 // it; Delete leaves no current record; RecordCount counts stored records only. Every Update and
 // Delete is one committed transaction.
 class RecordSet {
-public:
+  public:
     // Reads the table's keys; the first record becomes current (EOF for an empty table).
     RecordSet(std::shared_ptr<Connection> connection, std::string table);
 
@@ -63,7 +63,7 @@ public:
     void Update();
     void Delete();
 
-private:
+  private:
     friend class Field;
     enum class Where { OnRecord, PastEnd, Deleted };
     struct Pending {
@@ -74,7 +74,7 @@ private:
     FieldValue read(std::size_t column) const;
     void write(std::size_t column, const FieldValue& value);
     std::int64_t currentKey() const;
-    std::vector<FieldValue> readCurrent() const;
+    const std::vector<FieldValue>& readCurrent() const;
     void moveTo(std::size_t index);
     [[noreturn]] void fail(StoreErrorCause cause, const std::string& detail) const;
 
@@ -85,6 +85,9 @@ private:
     Where where_ = Where::PastEnd;
     std::size_t index_ = 0;  // the current record, or where the deleted one stood
     std::optional<Pending> pending_;
+    // The current record's stored values, read once per position.
+    mutable std::optional<std::vector<FieldValue>> row_;
+    mutable std::optional<Statement> select_;
 };
 
 }  // namespace merkbox::store

@@ -11,7 +11,7 @@ namespace merkbox::store {
 // A window's data control bound to one table of a store file (Daten1, Daten2). It reaches the
 // file through the connection the engine opened with the database password.
 class RecordSource {
-public:
+  public:
     RecordSource(Engine& engine, std::string databaseName, std::string table);
 
     // Re-reads the table; its first record becomes current.
@@ -19,7 +19,7 @@ public:
     // The record set of the last Refresh; NotOpen before the first.
     RecordSet& Recordset();
 
-private:
+  private:
     Engine* engine_;
     std::string databaseName_;
     std::string table_;

@@ -9,37 +9,37 @@ namespace merkbox::store {
 // Why a store operation failed. The windows pick their reaction per handler (skip, stop or end);
 // the start-up turns the causes into the user's message.
 enum class StoreErrorCause {
-    StoreMissing,         // the store file does not exist
+    StoreMissing,            // the store file does not exist
     StoreMissingBesideCopy,  // the store is gone but a compaction copy lies beside it
-    CannotDecrypt,        // wrong database password, or not an encrypted database at all
-    Damaged,              // the file decrypts but its content is malformed
-    NotAMerkboxStore,     // a readable database without the tables this program keeps
-    NoPasswordRecord,     // table kennwort holds no record
-    PasswordNull,         // the password field holds no value
-    InUse,                // another running Merkbox holds the store
-    Replaced,             // the open store file was replaced or removed behind this program
+    CannotDecrypt,           // wrong database password, or not an encrypted database at all
+    Damaged,                 // the file decrypts but its content is malformed
+    NotAMerkboxStore,        // a readable database without the tables this program keeps
+    NoPasswordRecord,        // table kennwort holds no record
+    PasswordNull,            // the password field holds no value
+    InUse,                   // another running Merkbox holds the store
+    Replaced,                // the open store file was replaced or removed behind this program
     DiskFull,
-    Io,                   // the file system refused a read, write, flush or rename
-    VerificationFailed,   // a compaction copy did not match its source
-    NotOpen,              // a record source was used before the store was opened
+    Io,                  // the file system refused a read, write, flush or rename
+    VerificationFailed,  // a compaction copy did not match its source
+    NotOpen,             // a record source was used before the store was opened
     NoCurrentRecord,
     NoPendingRecord,
     NoSuchField,
-    NoSuchRecord,         // a bookmark or edit names a record that is no longer stored
-    NotText,              // a field holds a value that is not text
-    Database,             // any other failure reported by the database library
+    NoSuchRecord,  // a bookmark or edit names a record that is no longer stored
+    NotText,       // a field holds a value that is not text
+    Database,      // any other failure reported by the database library
 };
 
 // The one error type of the store layer. Its text names the file and the cause, never a key.
 class StoreError : public std::runtime_error {
-public:
+  public:
     StoreError(StoreErrorCause cause, std::filesystem::path file, const std::string& detail);
 
     StoreErrorCause cause() const { return cause_; }
     const std::filesystem::path& file() const { return file_; }
     const std::string& detail() const { return detail_; }
 
-private:
+  private:
     StoreErrorCause cause_;
     std::filesystem::path file_;
     std::string detail_;

@@ -1,0 +1,94 @@
+#include "sample_store.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "store/connection.h"
+#include "store/private_file.h"
+#include "store/schema.h"
+
+namespace merkbox::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::int64_t, std::unique_ptr<TemporaryFolder>>& sampleStores() {
+    static std::map<std::int64_t, std::unique_ptr<TemporaryFolder>> stores;
+    return stores;
+}
+
+std::string numbered(const char* prefix, std::int64_t index) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%s %07lld", prefix, static_cast<long long>(index));
+    return text;
+}
+
+}  // namespace
+
+TemporaryFolder::TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "merkbox-bench-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+        throw std::runtime_error("cannot create a folder from " + pattern + ": " +
+                                 std::strerror(errno));
+    }
+    path_ = name.data();
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::string sampleName(std::int64_t index) {
+    return numbered("Eintrag", index);
+}
+
+void writeSampleStore(const fs::path& folder, std::int64_t entries, const store::DatabaseKey& key) {
+    const fs::path file = folder / store::kStoreFileName;
+    store::createPrivateFile(file);
+    store::Connection connection(file, key);
+    store::initialiseFreshStore(connection);
+    // One transaction and one statement: committing every row would take minutes at 100,000.
+    connection.execute("BEGIN IMMEDIATE");
+    store::Statement insert =
+        connection.prepare("INSERT INTO Haupt (name, account, pin) VALUES (?1, ?2, ?3)");
+    for (std::int64_t i = 0; i < entries; ++i) {
+        const std::string name = sampleName(i);
+        const std::string account = numbered("konto", i) + "@example.org";
+        const std::string pin = numbered("pin", i * 7919 % 1000003);
+        insert.bind(1, std::string_view(name));
+        insert.bind(2, std::string_view(account));
+        insert.bind(3, std::string_view(pin));
+        insert.step();
+        insert.reset();
+    }
+    connection.execute("COMMIT");
+}
+
+const fs::path& sampleStoreFolder(std::int64_t entries, const store::DatabaseKey& key) {
+    auto& stores = sampleStores();
+    auto found = stores.find(entries);
+    if (found == stores.end()) {
+        auto folder = std::make_unique<TemporaryFolder>();
+        writeSampleStore(folder->path(), entries, key);
+        found = stores.emplace(entries, std::move(folder)).first;
+    }
+    return found->second->path();
+}
+
+void removeSampleStores() {
+    sampleStores().clear();
+}
+
+}  // namespace merkbox::bench

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/compaction.h"
+#include "store/connection.h"
+#include "store/engine.h"
+#include "store/record_source.h"
+#include "store/startup.h"
+#include "support/store_fixture.h"
+#include "support/temp_working_dir.h"
+
+namespace merkbox::testing {
+namespace {
+
+using store::CompactionStep;
+using store::StoreError;
+using store::StoreErrorCause;
+
+const std::vector<Entry> kEntries = {
+    {"Bank", "DE00 1234 5678", "4711"},
+    {"Mail", "anna@example.org", " Geheim mit Blanks "},
+    {"", std::nullopt, "#"},
+    {"Bank", "zweite", "Bank"},
+};
+
+class CompactionTest : public TempWorkingDirTest {
+  protected:
+    void SetUp() override {
+        TempWorkingDirTest::SetUp();
+        writeStore("Merkbox.mdb", kEntries, std::string("Meister"));
+    }
+};
+
+TEST_F(CompactionTest, KeepsEveryRecordAndLeavesNoCopy) {
+    store::Engine engine;
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("Meister"));
+}
+
+TEST_F(CompactionTest, ShrinksTheFileAfterDeletions) {
+    {
+        store::Connection connection("Merkbox.mdb", testKey());
+        connection.execute("BEGIN");
+        for (int i = 0; i < 500; ++i) {
+            connection.execute("INSERT INTO Haupt (name, pin) VALUES ('n', hex(randomblob(64)))");
+        }
+        connection.execute("COMMIT");
+    }
+    executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE name = 'n'");
+    auto before = std::filesystem::file_size("Merkbox.mdb");
+    store::Engine engine;
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    EXPECT_LT(std::filesystem::file_size("Merkbox.mdb"), before);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+}
+
+TEST_F(CompactionTest, KeysOfDeletedRecordsAreNotReusedAfterwards) {
+    executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE pin = 'Bank'");
+    store::Engine engine;
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    executeSql("Merkbox.mdb", "INSERT INTO Haupt (name) VALUES ('Neu')");
+    store::Connection connection("Merkbox.mdb", testKey());
+    EXPECT_EQ(connection.queryInt64("SELECT id FROM Haupt WHERE name = 'Neu'"),
+              static_cast<std::int64_t>(kEntries.size()) + 1);
+}
+
+TEST_F(CompactionTest, StaleCopyIsDiscardedNeverUsed) {
+    writeStore("XMerkbox.mdb", {{"Alt", "alt", "alt"}}, std::string("Alt"));
+    executeSql("Merkbox.mdb", "UPDATE Haupt SET pin = 'neuer' WHERE name = 'Mail'");
+    std::vector<Entry> expected = readEntries("Merkbox.mdb");
+    store::Engine engine;
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    EXPECT_EQ(readEntries("Merkbox.mdb"), expected);
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+}
+
+// A failure at any step before the rename leaves the store as it was, to the byte.
+class CompactionFailureTest : public CompactionTest,
+                              public ::testing::WithParamInterface<CompactionStep> {};
+
+TEST_P(CompactionFailureTest, LeavesStoreUntouchedAndRemovesCopy) {
+    writeBytes("XMerkbox.mdb", "stale");
+    const std::string before = fileBytes("Merkbox.mdb");
+    store::Engine engine;
+    engine.setCompactionHook([](CompactionStep step, const std::filesystem::path&) {
+        if (step == GetParam()) {
+            throw StoreError(StoreErrorCause::Io, "XMerkbox.mdb", "injected");
+        }
+    });
+    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
+              StoreErrorCause::Io);
+    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
+    if (GetParam() == CompactionStep::RemoveStaleCopy) {
+        EXPECT_EQ(filesIn("."), (std::vector<std::string>{"Merkbox.mdb", "XMerkbox.mdb"}));
+    } else {
+        EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CompactionFailureTest,
+                         ::testing::Values(CompactionStep::RemoveStaleCopy,
+                                           CompactionStep::WriteCopy, CompactionStep::FlushCopy,
+                                           CompactionStep::VerifyCopy, CompactionStep::Rename));
+
+TEST_F(CompactionTest, StartupOpensTheUnchangedStoreWhenCompactionFails) {
+    const std::string before = fileBytes("Merkbox.mdb");
+    store::Engine engine;
+    engine.setCompactionHook([](CompactionStep step, const std::filesystem::path&) {
+        if (step == CompactionStep::Rename) {
+            throw StoreError(StoreErrorCause::Io, "Merkbox.mdb", "injected");
+        }
+    });
+    store::Database database = store::openStoreAtStartup(engine, testKey());
+    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
+    store::RecordSource entries(engine, "Merkbox.mdb", "Haupt");
+    entries.Refresh();
+    EXPECT_EQ(entries.Recordset().RecordCount(), static_cast<long>(kEntries.size()));
+}
+
+TEST_F(CompactionTest, FailedFolderFlushAfterRenameKeepsTheVerifiedCopy) {
+    store::Engine engine;
+    engine.setCompactionHook([](CompactionStep step, const std::filesystem::path&) {
+        if (step == CompactionStep::FlushDirectory) {
+            throw StoreError(StoreErrorCause::Io, ".", "injected");
+        }
+    });
+    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
+              StoreErrorCause::Io);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+}
+
+TEST_F(CompactionTest, CopyDamagedBeforeVerificationIsRejected) {
+    const std::string before = fileBytes("Merkbox.mdb");
+    store::Engine engine;
+    engine.setCompactionHook([](CompactionStep step, const std::filesystem::path& copy) {
+        if (step == CompactionStep::VerifyCopy) {
+            std::string bytes = fileBytes(copy);
+            bytes[bytes.size() - 100] ^= 0x5a;
+            writeBytes(copy, bytes);
+        }
+    });
+    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
+              StoreErrorCause::VerificationFailed);
+    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+}
+
+TEST_F(CompactionTest, CopyWithARecordMissingIsRejected) {
+    store::Engine engine;
+    engine.setCompactionHook([](CompactionStep step, const std::filesystem::path& copy) {
+        if (step == CompactionStep::VerifyCopy) {
+            executeSql(copy, "DELETE FROM Haupt WHERE name = 'Mail'");
+        }
+    });
+    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
+              StoreErrorCause::VerificationFailed);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+}
+
+TEST_F(CompactionTest, CopyIsPrivateToItsOwner) {
+    store::Engine engine;
+    std::filesystem::perms copyPermissions{};
+    engine.setCompactionHook([&](CompactionStep step, const std::filesystem::path& copy) {
+        if (step == CompactionStep::Rename) {
+            copyPermissions = std::filesystem::status(copy).permissions();
+        }
+    });
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    EXPECT_EQ(copyPermissions,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status("Merkbox.mdb").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace merkbox::testing

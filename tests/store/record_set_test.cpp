@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/engine.h"
+#include "store/record_source.h"
+#include "support/store_fixture.h"
+#include "support/temp_working_dir.h"
+
+namespace merkbox::testing {
+namespace {
+
+using store::Bookmark;
+using store::RecordSet;
+using store::RecordSource;
+using store::StoreErrorCause;
+
+const Entry kAnna{"Anna", "111", "1234"};
+const Entry kBank{"Bank", "DE00 1234", "9876"};
+const Entry kClub{"Club", "user7", "pw"};
+
+std::string nameOf(RecordSet& records) {
+    return records.Fields(0).Value().value_or("<null>");
+}
+
+std::vector<std::string> walk(RecordSet& records) {
+    std::vector<std::string> names;
+    records.MoveFirst();
+    while (!records.Eof()) {
+        names.push_back(nameOf(records));
+        records.MoveNext();
+    }
+    return names;
+}
+
+// A scenario on the record set of Haupt, and what the table holds afterwards.
+struct RecordSetCase {
+    std::string name;
+    std::vector<Entry> before;
+    std::function<void(RecordSource& source, RecordSet& records)> steps;
+    std::vector<Entry> after;
+};
+
+void PrintTo(const RecordSetCase& scenario, std::ostream* out) {
+    *out << scenario.name;
+}
+
+const std::vector<RecordSetCase> kCases = {
+    {"MoveNextDropsPendingNewRecord",
+     {kAnna, kBank},
+     [](RecordSource&, RecordSet& records) {
+         records.AddNew();
+         records.Fields(0).SetValue("Neu");
+         records.MoveNext();
+         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::NoPendingRecord);
+         EXPECT_EQ(nameOf(records), "Bank");
+     },
+     {kAnna, kBank}},
+    {"MoveFirstDropsPendingChange",
+     {kAnna, kBank},
+     [](RecordSource&, RecordSet& records) {
+         records.MoveNext();
+         records.Edit();
+         records.Fields(0).SetValue("Geändert");
+         records.MoveFirst();
+         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::NoPendingRecord);
+     },
+     {kAnna, kBank}},
+    {"SettingBookmarkDropsPendingChange",
+     {kAnna, kBank},
+     [](RecordSource&, RecordSet& records) {
+         Bookmark anna = records.GetBookmark();
+         records.MoveNext();
+         records.Edit();
+         records.Fields(2).SetValue("0000");
+         records.SetBookmark(anna);
+         EXPECT_EQ(nameOf(records), "Anna");
+         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::NoPendingRecord);
+     },
+     {kAnna, kBank}},
+    {"WritingFieldWithoutPendingRecordFails",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         EXPECT_EQ(causeOf([&] { records.Fields(0).SetValue("X"); }),
+                   StoreErrorCause::NoPendingRecord);
+     },
+     {kAnna}},
+    {"UpdateWithoutPendingRecordFails",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::NoPendingRecord);
+     },
+     {kAnna}},
+    {"UpdateEndsThePendingRecord",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         records.Edit();
+         records.Fields(1).SetValue("222");
+         records.Update();
+         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::NoPendingRecord);
+     },
+     {{"Anna", "222", "1234"}}},
+    {"EditKeepsFieldsNotWritten",
+     {kAnna, kBank},
+     [](RecordSource&, RecordSet& records) {
+         records.MoveNext();
+         records.Edit();
+         records.Fields(2).SetValue("5555");
+         records.Update();
+     },
+     {kAnna, {"Bank", "DE00 1234", "5555"}}},
+    {"AddNewReplacesPendingChange",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         records.Edit();
+         records.Fields(0).SetValue("Verworfen");
+         records.AddNew();
+         records.Fields(0).SetValue("Neu");
+         records.Update();
+     },
+     {kAnna, {"Neu", std::nullopt, std::nullopt}}},
+    {"EditReplacesPendingNewRecord",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         records.AddNew();
+         records.Fields(0).SetValue("Verworfen");
+         records.Edit();
+         records.Fields(1).SetValue("999");
+         records.Update();
+         EXPECT_EQ(records.RecordCount(), 1);
+     },
+     {{"Anna", "999", "1234"}}},
+    {"DeleteLeavesNoCurrentRecord",
+     {kAnna, kBank},
+     [](RecordSource&, RecordSet& records) {
+         records.Delete();
+         EXPECT_FALSE(records.Eof());
+         EXPECT_EQ(causeOf([&] { records.Fields(0).Value(); }), StoreErrorCause::NoCurrentRecord);
+         EXPECT_EQ(causeOf([&] { records.GetBookmark(); }), StoreErrorCause::NoCurrentRecord);
+         EXPECT_EQ(causeOf([&] { records.Edit(); }), StoreErrorCause::NoCurrentRecord);
+         EXPECT_EQ(causeOf([&] { records.Delete(); }), StoreErrorCause::NoCurrentRecord);
+         EXPECT_EQ(records.RecordCount(), 1);
+         records.MoveNext();
+         EXPECT_EQ(nameOf(records), "Bank");
+     },
+     {kBank}},
+    {"DeletingTheLastRecordThenMovingNextReachesEof",
+     {kAnna, kBank},
+     [](RecordSource&, RecordSet& records) {
+         records.MoveNext();
+         records.Delete();
+         records.MoveNext();
+         EXPECT_TRUE(records.Eof());
+     },
+     {kAnna}},
+    {"DeleteDropsPendingRecord",
+     {kAnna, kBank},
+     [](RecordSource&, RecordSet& records) {
+         records.MoveNext();
+         records.Edit();
+         records.Fields(0).SetValue("X");
+         records.Delete();
+         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::NoPendingRecord);
+     },
+     {kAnna}},
+    {"BookmarkOfDeletedRecordFails",
+     {kAnna, kBank},
+     [](RecordSource&, RecordSet& records) {
+         Bookmark anna = records.GetBookmark();
+         records.Delete();
+         EXPECT_EQ(causeOf([&] { records.SetBookmark(anna); }), StoreErrorCause::NoSuchRecord);
+     },
+     {kBank}},
+    {"RecordCountIgnoresPendingNewRecord",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         records.AddNew();
+         EXPECT_EQ(records.RecordCount(), 1);
+         records.Update();
+         EXPECT_EQ(records.RecordCount(), 2);
+     },
+     {kAnna, {std::nullopt, std::nullopt, std::nullopt}}},
+    {"ReadingDuringAddNewSeesTheCurrentStoredRecord",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         records.AddNew();
+         records.Fields(0).SetValue("Neu");
+         EXPECT_EQ(nameOf(records), "Anna");
+     },
+     {kAnna}},
+    {"AddNewAfterDeleteHasNoRecordToRead",
+     {kAnna, kBank},
+     [](RecordSource&, RecordSet& records) {
+         records.Delete();
+         records.AddNew();
+         EXPECT_EQ(causeOf([&] { records.Fields(0).Value(); }), StoreErrorCause::NoCurrentRecord);
+         records.Fields(0).SetValue("Neu");
+         records.Update();
+     },
+     {kBank, {"Neu", std::nullopt, std::nullopt}}},
+    {"MoveFirstOnEmptyTableFailsAndEofHolds",
+     {},
+     [](RecordSource&, RecordSet& records) {
+         EXPECT_TRUE(records.Eof());
+         EXPECT_EQ(records.RecordCount(), 0);
+         EXPECT_EQ(causeOf([&] { records.MoveFirst(); }), StoreErrorCause::NoCurrentRecord);
+         EXPECT_TRUE(records.Eof());
+         EXPECT_EQ(causeOf([&] { records.MoveNext(); }), StoreErrorCause::NoCurrentRecord);
+         EXPECT_EQ(causeOf([&] { records.Fields(0).Value(); }), StoreErrorCause::NoCurrentRecord);
+     },
+     {}},
+    {"RecordsComeInTableOrder",
+     {kClub, kAnna, kBank},
+     [](RecordSource&, RecordSet& records) {
+         EXPECT_EQ(walk(records), (std::vector<std::string>{"Club", "Anna", "Bank"}));
+         EXPECT_TRUE(records.Eof());
+         EXPECT_EQ(causeOf([&] { records.MoveNext(); }), StoreErrorCause::NoCurrentRecord);
+     },
+     {kClub, kAnna, kBank}},
+    {"AddedRecordIsStoredAtTheEndAndCurrentRecordStays",
+     {kBank, kAnna},
+     [](RecordSource&, RecordSet& records) {
+         records.AddNew();
+         records.Fields(0).SetValue("Aaa");
+         records.Update();
+         EXPECT_EQ(nameOf(records), "Bank");
+         EXPECT_EQ(walk(records), (std::vector<std::string>{"Bank", "Anna", "Aaa"}));
+     },
+     {kBank, kAnna, {"Aaa", std::nullopt, std::nullopt}}},
+    {"AddingAtEofStaysAtEof",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         records.MoveNext();
+         records.AddNew();
+         records.Update();
+         EXPECT_TRUE(records.Eof());
+     },
+     {kAnna, {std::nullopt, std::nullopt, std::nullopt}}},
+    {"ValuesAreStoredExactly",
+     {},
+     [](RecordSource&, RecordSet& records) {
+         records.AddNew();
+         records.Fields(0).SetValue("");
+         records.Fields(1).SetValue("#");
+         records.Fields(2).SetValue("  Grüße ÄÖÜ ß € 'x' \"y\" ; -- ");
+         records.Update();
+         records.AddNew();
+         records.Fields(0).SetValue(" #");
+         records.Fields(1).SetValue("# ");
+         records.Fields(2).SetValue("Zeile\r\nzwei\ttab");
+         records.Update();
+     },
+     {{"", "#", "  Grüße ÄÖÜ ß € 'x' \"y\" ; -- "}, {" #", "# ", "Zeile\r\nzwei\ttab"}}},
+    {"NullStaysDistinctFromEmptyText",
+     {{"", std::nullopt, ""}},
+     [](RecordSource&, RecordSet& records) {
+         EXPECT_EQ(records.Fields(0).Value(), std::optional<std::string>(""));
+         EXPECT_EQ(records.Fields(1).Value(), std::nullopt);
+         records.Edit();
+         records.Fields(0).SetValue(std::nullopt);
+         records.Fields(1).SetValue("");
+         records.Update();
+     },
+     {{std::nullopt, "", ""}}},
+    {"RefreshRereadsAndMakesTheFirstRecordCurrent",
+     {kAnna, kBank},
+     [](RecordSource& source, RecordSet& records) {
+         records.MoveNext();
+         records.Edit();
+         executeSql("Merkbox.mdb", "INSERT INTO Haupt (name) VALUES ('Club')");
+         EXPECT_EQ(records.RecordCount(), 2);
+         source.Refresh();
+         RecordSet& fresh = source.Recordset();
+         EXPECT_EQ(fresh.RecordCount(), 3);
+         EXPECT_EQ(nameOf(fresh), "Anna");
+         EXPECT_EQ(causeOf([&] { fresh.Update(); }), StoreErrorCause::NoPendingRecord);
+     },
+     {kAnna, kBank, {"Club", std::nullopt, std::nullopt}}},
+    {"FailedUpdateKeepsThePendingRecord",
+     {kAnna, kBank},
+     [](RecordSource&, RecordSet& records) {
+         records.Edit();
+         records.Fields(0).SetValue("Anders");
+         executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE name = 'Anna'");
+         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::NoSuchRecord);
+         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::NoSuchRecord);
+     },
+     {kBank}},
+    {"FieldsOutsideTheTableFail",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         EXPECT_EQ(causeOf([&] { records.Fields(3); }), StoreErrorCause::NoSuchField);
+         EXPECT_EQ(causeOf([&] { records.Fields(-1); }), StoreErrorCause::NoSuchField);
+         EXPECT_EQ(causeOf([&] { records.Fields("id"); }), StoreErrorCause::NoSuchField);
+         EXPECT_EQ(records.Fields("name").Value(), std::optional<std::string>("Anna"));
+     },
+     {kAnna}},
+};
+
+class RecordSetTest : public TempWorkingDirTest,
+                      public ::testing::WithParamInterface<RecordSetCase> {};
+
+TEST_P(RecordSetTest, ActsAndStoresAsExpected) {
+    const RecordSetCase& scenario = GetParam();
+    writeStore("Merkbox.mdb", scenario.before);
+    {
+        store::Engine engine;
+        store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+        RecordSource source(engine, "Merkbox.mdb", "Haupt");
+        source.Refresh();
+        scenario.steps(source, source.Recordset());
+    }
+    EXPECT_EQ(readEntries("Merkbox.mdb"), scenario.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordSetTest, ::testing::ValuesIn(kCases),
+                         [](const auto& param) { return param.param.name; });
+
+class RecordSourceTest : public TempWorkingDirTest {};
+
+TEST_F(RecordSourceTest, PasswordRecordIsReachedByFieldName) {
+    writeStore("Merkbox.mdb", {}, std::string("#"));
+    store::Engine engine;
+    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    RecordSource passwords(engine, "Merkbox.mdb", "kennwort");
+    passwords.Refresh();
+    RecordSet& records = passwords.Recordset();
+    EXPECT_EQ(records.Fields("passwort").Value(), std::optional<std::string>("#"));
+    records.Edit();
+    records.Fields("passwort").SetValue(" neu ");
+    records.Update();
+    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>(" neu "));
+}
+
+TEST_F(RecordSourceTest, StaysUsableAfterTheDatabaseIsReleased) {
+    writeStore("Merkbox.mdb", {kAnna});
+    store::Engine engine;
+    RecordSource entries(engine, "Merkbox.mdb", "Haupt");
+    {
+        store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+        entries.Refresh();
+    }
+    entries.Refresh();
+    EXPECT_EQ(nameOf(entries.Recordset()), "Anna");
+}
+
+TEST_F(RecordSourceTest, CannotBeUsedBeforeTheStoreIsOpened) {
+    writeStore("Merkbox.mdb", {kAnna});
+    store::Engine engine;
+    RecordSource entries(engine, "Merkbox.mdb", "Haupt");
+    EXPECT_EQ(causeOf([&] { entries.Recordset(); }), StoreErrorCause::NotOpen);
+    EXPECT_EQ(causeOf([&] { entries.Refresh(); }), StoreErrorCause::NotOpen);
+}
+
+TEST_F(RecordSourceTest, UnknownTableIsNotAStoreOfThisProgram) {
+    writeStore("Merkbox.mdb", {});
+    store::Engine engine;
+    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    RecordSource other(engine, "Merkbox.mdb", "Fremd");
+    EXPECT_EQ(causeOf([&] { other.Refresh(); }), StoreErrorCause::NotAMerkboxStore);
+}
+
+}  // namespace
+}  // namespace merkbox::testing

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/engine.h"
+#include "store/record_source.h"
+#include "store/startup.h"
+#include "support/store_fixture.h"
+#include "support/temp_working_dir.h"
+
+namespace merkbox::testing {
+namespace {
+
+using store::StoreErrorCause;
+
+class StartupTest : public TempWorkingDirTest {};
+
+TEST_F(StartupTest, CreatesAFreshPrivateStoreWhenThereIsNone) {
+    {
+        store::Engine engine;
+        store::Database database = store::openStoreAtStartup(engine, testKey());
+    }
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+    EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{});
+    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("#"));
+    EXPECT_EQ(std::filesystem::status("Merkbox.mdb").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(StartupTest, EveryStartCompactsAndLeavesNoCopy) {
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}}, std::string("pw"));
+    for (int start = 0; start < 2; ++start) {
+        store::Engine engine;
+        store::Database database = store::openStoreAtStartup(engine, testKey());
+        store::RecordSource entries(engine, "Merkbox.mdb", "Haupt");
+        entries.Refresh();
+        EXPECT_EQ(entries.Recordset().RecordCount(), 1);
+        EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+    }
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Bank", "1", "2"}}));
+}
+
+TEST_F(StartupTest, StaleCopyNeverReplacesTheStore) {
+    writeStore("Merkbox.mdb", {{"Echt", "1", "2"}}, std::string("pw"));
+    writeStore("XMerkbox.mdb", {{"Alt", "3", "4"}}, std::string("alt"));
+    store::Engine engine;
+    store::Database database = store::openStoreAtStartup(engine, testKey());
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Echt", "1", "2"}}));
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+}
+
+TEST_F(StartupTest, FileLeftEmptyByAnInterruptedFirstStartBecomesAFreshStore) {
+    writeBytes("Merkbox.mdb", "");
+    store::Engine engine;
+    store::Database database = store::openStoreAtStartup(engine, testKey());
+    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("#"));
+}
+
+TEST_F(StartupTest, MissingStoreBesideACopyIsReportedAndNothingIsTouched) {
+    writeStore("XMerkbox.mdb", {{"Alt", "3", "4"}}, std::string("alt"));
+    const std::string copy = fileBytes("XMerkbox.mdb");
+    store::Engine engine;
+    try {
+        store::openStoreAtStartup(engine, testKey());
+        FAIL() << "expected an error";
+    } catch (const store::StoreError& error) {
+        EXPECT_EQ(error.cause(), StoreErrorCause::StoreMissingBesideCopy);
+        EXPECT_NE(std::string(error.what()).find("Merkbox.mdb"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("XMerkbox.mdb"), std::string::npos);
+    }
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"XMerkbox.mdb"});
+    EXPECT_EQ(fileBytes("XMerkbox.mdb"), copy);
+}
+
+// Stores that cannot be used: each gets its own cause, and no file is changed or added.
+struct BadStore {
+    std::string name;
+    std::function<void()> make;
+    StoreErrorCause cause;
+};
+
+void PrintTo(const BadStore& bad, std::ostream* out) {
+    *out << bad.name;
+}
+
+std::string storeWithEntries(int count) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < count; ++i) {
+        entries.push_back({"Eintrag " + std::to_string(i), std::string(40, 'k'), "1234"});
+    }
+    writeStore("Merkbox.mdb", entries, std::string("pw"));
+    return fileBytes("Merkbox.mdb");
+}
+
+const std::vector<BadStore> kBadStores = {
+    {"WrongDatabasePassword",
+     [] {
+         writeStore("Merkbox.mdb", {{"a", "b", "c"}}, std::string("pw"),
+                    store::DatabaseKey("anderes"));
+     },
+     StoreErrorCause::CannotDecrypt},
+    {"TextFile", [] { writeBytes("Merkbox.mdb", "Das ist keine Datenbank.\n"); },
+     StoreErrorCause::CannotDecrypt},
+    {"ZeroedHeader",
+     [] {
+         std::string bytes = storeWithEntries(3);
+         std::fill(bytes.begin(), bytes.begin() + 100, '\0');
+         writeBytes("Merkbox.mdb", bytes);
+     },
+     StoreErrorCause::CannotDecrypt},
+    {"DamagedPage",
+     [] {
+         std::string bytes = storeWithEntries(200);
+         bytes[bytes.size() / 2] ^= 0x21;
+         writeBytes("Merkbox.mdb", bytes);
+     },
+     StoreErrorCause::Damaged},
+    {"Truncated",
+     [] {
+         std::string bytes = storeWithEntries(200);
+         writeBytes("Merkbox.mdb", bytes.substr(0, bytes.size() / 2));
+     },
+     StoreErrorCause::Damaged},
+    {"PasswordTableMissing",
+     [] {
+         writeStore("Merkbox.mdb", {}, std::string("pw"));
+         executeSql("Merkbox.mdb", "DROP TABLE kennwort");
+     },
+     StoreErrorCause::NotAMerkboxStore},
+    {"EntriesTableMissing",
+     [] {
+         writeStore("Merkbox.mdb", {}, std::string("pw"));
+         executeSql("Merkbox.mdb", "DROP TABLE Haupt");
+     },
+     StoreErrorCause::NotAMerkboxStore},
+    {"NoPasswordRecord",
+     [] {
+         writeStore("Merkbox.mdb", {}, std::string("pw"));
+         executeSql("Merkbox.mdb", "DELETE FROM kennwort");
+     },
+     StoreErrorCause::NoPasswordRecord},
+    {"PasswordNull", [] { writeStore("Merkbox.mdb", {}, std::nullopt); },
+     StoreErrorCause::PasswordNull},
+};
+
+class BadStoreTest : public TempWorkingDirTest, public ::testing::WithParamInterface<BadStore> {};
+
+TEST_P(BadStoreTest, IsReportedWithItsCauseAndLeftUntouched) {
+    GetParam().make();
+    const std::string before = fileBytes("Merkbox.mdb");
+    {
+        store::Engine engine;
+        EXPECT_EQ(causeOf([&] { store::openStoreAtStartup(engine, testKey()); }), GetParam().cause);
+    }
+    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, BadStoreTest, ::testing::ValuesIn(kBadStores),
+                         [](const auto& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace merkbox::testing

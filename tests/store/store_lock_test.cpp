@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "store/engine.h"
+#include "store/record_source.h"
+#include "store/startup.h"
+#include "support/store_fixture.h"
+#include "support/temp_working_dir.h"
+
+namespace merkbox::testing {
+namespace {
+
+using store::CompactionStep;
+using store::StoreErrorCause;
+
+const std::vector<Entry> kEntries = {{"Bank", "1", "2"}, {"Mail", "3", "4"}};
+
+class StoreLockTest : public TempWorkingDirTest {
+  protected:
+    void SetUp() override {
+        TempWorkingDirTest::SetUp();
+        writeStore("Merkbox.mdb", kEntries, std::string("pw"));
+    }
+};
+
+// Starts Merkbox's store steps as a second program would, while the first has the store open.
+TEST_F(StoreLockTest, SecondInstanceNeverReplacesAStoreInUse) {
+    store::Engine first;
+    store::Database open = store::openStoreAtStartup(first, testKey());
+    store::RecordSource firstEntries(first, "Merkbox.mdb", "Haupt");
+    firstEntries.Refresh();
+    const std::string before = fileBytes("Merkbox.mdb");
+
+    store::Engine second;
+    bool copyWritten = false;
+    second.setCompactionHook([&](CompactionStep step, const std::filesystem::path&) {
+        copyWritten = copyWritten || step == CompactionStep::WriteCopy;
+    });
+    store::Database secondOpen = store::openStoreAtStartup(second, testKey());
+    EXPECT_FALSE(copyWritten);
+    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
+
+    // Both go on writing to the one store, and neither loses the other's entries.
+    store::RecordSource secondEntries(second, "Merkbox.mdb", "Haupt");
+    secondEntries.Refresh();
+    secondEntries.Recordset().AddNew();
+    secondEntries.Recordset().Fields(0).SetValue("Zweiter");
+    secondEntries.Recordset().Update();
+    firstEntries.Recordset().AddNew();
+    firstEntries.Recordset().Fields(0).SetValue("Erster");
+    firstEntries.Recordset().Update();
+    std::vector<Entry> expected = kEntries;
+    expected.push_back({"Zweiter", std::nullopt, std::nullopt});
+    expected.push_back({"Erster", std::nullopt, std::nullopt});
+    EXPECT_EQ(readEntries("Merkbox.mdb"), expected);
+}
+
+TEST_F(StoreLockTest, StoreHeldByAnotherProcessIsNotCompacted) {
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char signal = 'x';
+        try {
+            store::Engine engine;
+            store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+            signal = 'r';
+            (void)!::write(ready[1], &signal, 1);
+            (void)!::read(release[0], &signal, 1);
+        } catch (...) {
+            (void)!::write(ready[1], &signal, 1);
+        }
+        ::_exit(0);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    ASSERT_EQ(signal, 'r');
+    const std::string before = fileBytes("Merkbox.mdb");
+    {
+        store::Engine engine;
+        EXPECT_EQ(
+            causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
+            StoreErrorCause::InUse);
+        EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
+        EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+    }
+    (void)!::write(release[1], &signal, 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // Once the other process has ended, compaction runs again.
+    store::Engine engine;
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+}
+
+TEST_F(StoreLockTest, WritesToAStoreReplacedBehindTheProgramAreRefused) {
+    store::Engine engine;
+    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    store::RecordSource entries(engine, "Merkbox.mdb", "Haupt");
+    entries.Refresh();
+    writeStore("Other.mdb", {{"Fremd", "5", "6"}}, std::string("x"));
+    std::filesystem::rename("Other.mdb", "Merkbox.mdb");
+    store::RecordSet& records = entries.Recordset();
+    records.Edit();
+    records.Fields(0).SetValue("Geändert");
+    EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::Replaced);
+    EXPECT_EQ(causeOf([&] { records.Delete(); }), StoreErrorCause::Replaced);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Fremd", "5", "6"}}));
+}
+
+}  // namespace
+}  // namespace merkbox::testing
