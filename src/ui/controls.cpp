@@ -1,0 +1,133 @@
+#include "ui/controls.h"
+
+#include <algorithm>
+
+#include "ui/control_error.h"
+#include "ui/form.h"
+#include "ui/text_length.h"
+
+namespace merkbox::ui {
+
+void Label::reset() {
+    Control::reset();
+    caption_.clear();
+    wordWrap = false;
+}
+
+void TextBox::typeKey(int code) {
+    if (onKeyPress) {
+        onKeyPress(code);
+    }
+    if (!form().loaded() || readOnly) {
+        return;
+    }
+    if (code == kKeyBackspace) {
+        setText(withoutLastCharacter(text_));
+    } else if (code == kKeyEnter) {
+        if (multiLine) {
+            setText(text_ + "\r\n");
+        }
+    } else if (code >= 32 && (maxLength == 0 || characterCount(text_) < maxLength)) {
+        setText(text_ + characterOf(code));
+    }
+}
+
+void TextBox::reset() {
+    Control::reset();
+    text_.clear();
+    passwordChar_.clear();
+    maxLength = 0;
+    readOnly = false;
+    multiLine = false;
+}
+
+void Button::click() {
+    if (usable() && form().acceptsInput() && onClick) {
+        onClick();
+    }
+}
+
+void Button::reset() {
+    Control::reset();
+    caption_.clear();
+    picture.clear();
+}
+
+void CheckBox::setValue(int value) {
+    if (value_ == value) {
+        return;
+    }
+    value_ = value;
+    notify(Property::Value);
+    if (onClick) {
+        onClick();
+    }
+}
+
+void CheckBox::userClick() {
+    if (usable() && form().acceptsInput()) {
+        setValue(value_ == 0 ? 1 : 0);
+    }
+}
+
+void CheckBox::reset() {
+    Control::reset();
+    caption.clear();
+    value_ = 0;
+}
+
+std::string ComboBox::text() const {
+    return listIndex_ >= 0 ? items_[static_cast<std::size_t>(listIndex_)] : std::string();
+}
+
+void ComboBox::clear() {
+    items_.clear();
+    listIndex_ = -1;
+    notify(Property::Items);
+}
+
+void ComboBox::addItem(const std::string& item) {
+    items_.push_back(item);
+    notify(Property::Items);
+}
+
+void ComboBox::setText(const std::string& text) {
+    auto found = std::find(items_.begin(), items_.end(), text);
+    if (found == items_.end()) {
+        throw ControlError(name() + ": not an item of the list");
+    }
+    select(static_cast<int>(found - items_.begin()));
+}
+
+void ComboBox::userSelect(int index) {
+    if (index >= 0 && index < static_cast<int>(items_.size()) && usable() &&
+        form().acceptsInput()) {
+        select(index);
+    }
+}
+
+void ComboBox::select(int index) {
+    listIndex_ = index;
+    notify(Property::ListIndex);
+    if (onClick) {
+        onClick();
+    }
+}
+
+void ComboBox::reset() {
+    Control::reset();
+    items_.clear();
+    listIndex_ = -1;
+}
+
+void Frame::reset() {
+    Control::reset();
+    caption.clear();
+}
+
+void Picture::reset() {
+    Control::reset();
+    picture.clear();
+}
+
+}  // namespace merkbox::ui

@@ -1,0 +1,74 @@
+#include "ui/form.h"
+
+#include "ui/control_error.h"
+#include "ui/host.h"
+
+namespace merkbox::ui {
+
+Form::Form(Host& host, std::string name) : host_(&host), name_(std::move(name)) {}
+
+Control* Form::findControl(const std::string& name) const {
+    for (Control* control : controls_) {
+        if (control->name() == name) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+void Form::setCaption(const std::string& caption) {
+    if (caption_ != caption) {
+        caption_ = caption;
+        notify(FormProperty::Caption);
+    }
+}
+
+void Form::setEnabled(bool enabled) {
+    if (enabled_ != enabled) {
+        enabled_ = enabled;
+        notify(FormProperty::Enabled);
+    }
+}
+
+bool Form::acceptsInput() const { return loaded_ && enabled_ && host_->acceptsInput(*this); }
+
+void Form::setFocus(Control& control) {
+    if (!loaded_ || &control.form() != this || !control.usable()) {
+        throw ControlError(name_ + "." + control.name() + ": cannot take the focus");
+    }
+    if (focus_ != &control) {
+        focus_ = &control;
+        notify(FormProperty::Focus);
+    }
+}
+
+void Form::load() {
+    for (Control* control : controls_) {
+        control->reset();
+    }
+    caption_.clear();
+    enabled_ = true;
+    focus_ = nullptr;
+    design();
+    loaded_ = true;
+    Form_Load();
+}
+
+void Form::markUnloaded() {
+    loaded_ = false;
+    focus_ = nullptr;
+    observer_ = nullptr;
+    for (Control* control : controls_) {
+        control->setObserver(nullptr);
+    }
+}
+
+void Form::Form_QueryUnload() { host_->unload(*this); }
+
+void Form::notify(FormProperty property) {
+    if (observer_) {
+        observer_(*this, property);
+    }
+}
+
+}  // namespace merkbox::ui
