@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "app/store_error_text.h"
+#include "main_window/store_error_text.h"
 #include "store/database_key.h"
 #include "store/engine.h"
 #include "store/record_source.h"
@@ -22,7 +22,7 @@ int main() {
         }
         return 0;
     } catch (const StoreError& error) {
-        std::cerr << "Merkbox: " << merkbox::app::storeErrorText(error) << '\n';
+        std::cerr << "Merkbox: " << merkbox::main_window::storeErrorText(error) << '\n';
         return 1;
     }
 }

@@ -28,7 +28,7 @@ enum class Property {
 // A control of a form: plain properties, no platform. Setting a property to the value it
 // already holds notifies nobody, which keeps a control and its widget from echoing each other.
 class Control {
-public:
+  public:
     Control(Form& form, std::string name, ControlKind kind);
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
@@ -63,7 +63,7 @@ public:
     // Back to the state before design: what loading a form starts from.
     virtual void reset();
 
-protected:
+  protected:
     template <typename T>
     void assign(T& field, const T& value, Property property) {
         if (field == value) {
@@ -74,7 +74,7 @@ protected:
     }
     void notify(Property property);
 
-private:
+  private:
     Form* form_;
     std::string name_;
     ControlKind kind_;

@@ -8,7 +8,7 @@ namespace merkbox::ui {
 // A control used in a way its kind does not allow (focus to a hidden box, a text that is not an
 // item of a pick-only list). The error modes treat it like a failed store operation.
 class ControlError : public std::runtime_error {
-public:
+  public:
     explicit ControlError(const std::string& what) : std::runtime_error(what) {}
 };
 

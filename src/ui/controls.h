@@ -9,7 +9,7 @@
 namespace merkbox::ui {
 
 class Label : public Control {
-public:
+  public:
     Label(Form& form, std::string name) : Control(form, std::move(name), ControlKind::Label) {}
 
     const std::string& caption() const { return caption_; }
@@ -18,7 +18,7 @@ public:
 
     void reset() override;
 
-private:
+  private:
     std::string caption_;
 };
 
@@ -27,7 +27,7 @@ inline constexpr int kKeyBackspace = 8;
 inline constexpr int kKeyEnter = 13;
 
 class TextBox : public Control {
-public:
+  public:
     TextBox(Form& form, std::string name) : Control(form, std::move(name), ControlKind::TextBox) {}
 
     const std::string& text() const { return text_; }
@@ -51,13 +51,13 @@ public:
 
     void reset() override;
 
-private:
+  private:
     std::string text_;
     std::string passwordChar_;
 };
 
 class Button : public Control {
-public:
+  public:
     Button(Form& form, std::string name) : Control(form, std::move(name), ControlKind::Button) {}
 
     const std::string& caption() const { return caption_; }
@@ -71,12 +71,12 @@ public:
 
     void reset() override;
 
-private:
+  private:
     std::string caption_;
 };
 
 class CheckBox : public Control {
-public:
+  public:
     CheckBox(Form& form, std::string name)
         : Control(form, std::move(name), ControlKind::CheckBox) {}
 
@@ -91,13 +91,13 @@ public:
 
     void reset() override;
 
-private:
+  private:
     int value_ = 0;
 };
 
 // A pick-only drop-down list: the user cannot type into it.
 class ComboBox : public Control {
-public:
+  public:
     ComboBox(Form& form, std::string name)
         : Control(form, std::move(name), ControlKind::ComboBox) {}
 
@@ -118,7 +118,7 @@ public:
 
     void reset() override;
 
-private:
+  private:
     void select(int index);
 
     std::vector<std::string> items_;
@@ -126,7 +126,7 @@ private:
 };
 
 class Frame : public Control {
-public:
+  public:
     Frame(Form& form, std::string name) : Control(form, std::move(name), ControlKind::Frame) {}
     std::string caption;
     void reset() override;
@@ -134,7 +134,7 @@ public:
 
 // A picture box or image: shows one of the program's images.
 class Picture : public Control {
-public:
+  public:
     Picture(Form& form, std::string name) : Control(form, std::move(name), ControlKind::Picture) {}
     std::string picture;
     void reset() override;
@@ -142,13 +142,13 @@ public:
 
 // A filled or outlined rectangle without behaviour; backColor fills it, foreColor draws its edge.
 class Shape : public Control {
-public:
+  public:
     Shape(Form& form, std::string name) : Control(form, std::move(name), ControlKind::Shape) {}
 };
 
 // A straight line without behaviour, from the geometry's top left by its width and height.
 class Line : public Control {
-public:
+  public:
     Line(Form& form, std::string name) : Control(form, std::move(name), ControlKind::Line) {}
 };
 

@@ -30,7 +30,9 @@ void Form::setEnabled(bool enabled) {
     }
 }
 
-bool Form::acceptsInput() const { return loaded_ && enabled_ && host_->acceptsInput(*this); }
+bool Form::acceptsInput() const {
+    return loaded_ && enabled_ && host_->acceptsInput(*this);
+}
 
 void Form::setFocus(Control& control) {
     if (!loaded_ || &control.form() != this || !control.usable()) {
@@ -63,7 +65,9 @@ void Form::markUnloaded() {
     }
 }
 
-void Form::Form_QueryUnload() { host_->unload(*this); }
+void Form::Form_QueryUnload() {
+    host_->unload(*this);
+}
 
 void Form::notify(FormProperty property) {
     if (observer_) {

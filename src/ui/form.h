@@ -21,7 +21,7 @@ enum class FormProperty { Caption, Enabled, Focus };
 // whole run; loading puts its controls in their design state and runs Form_Load, unloading
 // drops the controls' state, and the form's own members keep their values throughout.
 class Form {
-public:
+  public:
     Form(Host& host, std::string name);
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -65,11 +65,11 @@ public:
     // A request to close the window, from the user or the system. Unloads unless overridden.
     virtual void Form_QueryUnload();
 
-protected:
+  protected:
     // Sets every control's design properties; runs on each load, before Form_Load.
     virtual void design() = 0;
 
-private:
+  private:
     friend class Control;
     void addControl(Control& control) { controls_.push_back(&control); }
     void notify(FormProperty property);

@@ -15,7 +15,7 @@ enum class Answer { Ok, Yes, No };
 // The windowing platform as the forms see it. The program uses the Qt host, the tests a fake
 // one that answers message boxes from a script.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Loads the form first if needed (design state, Form_Load). A modal show returns only once
@@ -35,11 +35,11 @@ public:
     // Whether a form is free to take input, that is, no modal form lies above it.
     virtual bool acceptsInput(const Form& form) const = 0;
 
-protected:
+  protected:
     virtual void present(Form& form, Modality modality) = 0;
     virtual void endProgram() = 0;
 
-private:
+  private:
     bool ended_ = false;
 };
 

@@ -1,6 +1,6 @@
-#include "app/store_error_text.h"
+#include "main_window/store_error_text.h"
 
-namespace merkbox::app {
+namespace merkbox::main_window {
 
 using store::StoreErrorCause;
 
@@ -35,4 +35,4 @@ std::string storeErrorText(const store::StoreError& error) {
     }
 }
 
-}  // namespace merkbox::app
+}  // namespace merkbox::main_window

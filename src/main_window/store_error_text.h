@@ -4,9 +4,9 @@
 
 #include "store/store_error.h"
 
-namespace merkbox::app {
+namespace merkbox::main_window {
 
 // The German sentence that tells the user why the store cannot be used, naming the file.
 std::string storeErrorText(const store::StoreError& error);
 
-}  // namespace merkbox::app
+}  // namespace merkbox::main_window

@@ -1,0 +1,36 @@
+#include "main_window/form_merkbox.h"
+
+#include <string>
+
+#include "store/schema.h"
+#include "ui/control_error.h"
+#include "ui/host.h"
+
+namespace merkbox::main_window {
+
+FormMerkbox::FormMerkbox(ui::Host& host, app::WindowSet& windows)
+    : ui::Form(host, "FormMerkbox"),
+      windows_(&windows),
+      Daten1(engine_, std::string(store::kStoreFileName), std::string(store::kEntriesTable)),
+      Daten2(engine_, std::string(store::kStoreFileName), std::string(store::kPasswordTable)) {
+    Command1.onClick = [this] { Command1_Click(); };
+    Combo1.onClick = [this] { Combo1_Click(); };
+}
+
+void FormMerkbox::copyField(int position, ui::TextBox& box) {
+    store::FieldValue value = Daten1.Recordset().Fields(position).Value();
+    if (!value) {
+        throw ui::ControlError(box.name() + ": the field holds no value");
+    }
+    box.setText(*value);
+}
+
+void FormMerkbox::Command1_Click() {
+    host().end();
+}
+
+void FormMerkbox::Form_QueryUnload() {
+    host().end();
+}
+
+}  // namespace merkbox::main_window

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "store/engine.h"
+#include "store/record_source.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace merkbox::app {
+class WindowSet;
+}
+
+namespace merkbox::main_window {
+
+// The main window: the entry list, the shown entry, editing, deleting, the plain-text reveal
+// and the buttons that open the other windows. It owns the store connection for the whole run.
+class FormMerkbox : public ui::Form {
+    // The program's one database engine, created with the main window; declared first since
+    // the record sources below reach the store through it.
+    store::Engine engine_;
+    app::WindowSet* windows_;
+
+  public:
+    FormMerkbox(ui::Host& host, app::WindowSet& windows);
+
+    // Decoration, declared first so that it lies behind everything else.
+    ui::Shape Shape1{*this, "Shape1"};
+    ui::Shape Shape2{*this, "Shape2"};
+    ui::Line Line1{*this, "Line1"};
+    ui::Line Line2{*this, "Line2"};
+
+    ui::Picture Image1{*this, "Image1"};
+    ui::Label Label8{*this, "Label8"};
+    ui::Label Label1{*this, "Label1"};
+    ui::Label Label5{*this, "Label5"};
+    ui::Label Label6{*this, "Label6"};
+    ui::Label Label7{*this, "Label7"};
+    ui::TextBox Text6{*this, "Text6"};
+    ui::TextBox Text5{*this, "Text5"};
+    ui::TextBox Text4{*this, "Text4"};
+    ui::Label Label2{*this, "Label2"};
+    ui::ComboBox Combo1{*this, "Combo1"};
+    ui::TextBox Text1{*this, "Text1"};
+    ui::TextBox Text2{*this, "Text2"};
+    ui::TextBox Text3{*this, "Text3"};
+    ui::Button Command6{*this, "Command6"};
+    ui::CheckBox Check1{*this, "Check1"};
+    ui::Label Label3{*this, "Label3"};
+    ui::Button Command7{*this, "Command7"};
+    ui::Button Command8{*this, "Command8"};
+    ui::Button Command4{*this, "Command4"};
+    ui::Button Command5{*this, "Command5"};
+    ui::Button Command2{*this, "Command2"};
+    ui::Button Command3{*this, "Command3"};
+    ui::Button Command1{*this, "Command1"};
+
+    // The password frame over the masked columns, with what it holds.
+    ui::Frame Frame1{*this, "Frame1"};
+    ui::Shape Shape3{*this, "Shape3"};
+    ui::Label Label4{*this, "Label4"};
+    ui::TextBox Text7{*this, "Text7"};
+    ui::Button Command9{*this, "Command9"};
+    ui::Button Command10{*this, "Command10"};
+
+    // The record sources: entries, and the master password.
+    store::RecordSource Daten1;
+    store::RecordSource Daten2;
+
+    // Editing state: 0 viewing, 1 changing the shown entry, 2 new entry.
+    std::int16_t modus = 0;
+    // The record current when editing began, if any.
+    std::optional<store::Bookmark> lesezeichen;
+    // 3 once a key was pressed in the name box.
+    std::int16_t namegetippt = 0;
+
+    void Form_Load() override;
+    void Form_QueryUnload() override;
+    void Command1_Click();
+    void Combo1_Click();
+    void Combo1_Change();
+
+  protected:
+    void design() override;
+
+  private:
+    // Copies a field of the current entry into a box; a field without a value fails.
+    void copyField(int position, ui::TextBox& box);
+};
+
+}  // namespace merkbox::main_window

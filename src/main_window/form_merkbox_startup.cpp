@@ -1,0 +1,70 @@
+#include "app/window_set.h"
+#include "main_window/entry_list.h"
+#include "main_window/form_merkbox.h"
+#include "main_window/store_error_text.h"
+#include "store/schema.h"
+#include "store/startup.h"
+#include "ui/error_modes.h"
+#include "ui/host.h"
+
+namespace merkbox::main_window {
+
+namespace {
+
+bool isSentinel(const store::FieldValue& password) {
+    return password && *password == store::kNoPasswordSentinel;
+}
+
+}  // namespace
+
+// Start-up: every step is tried and a failing one skipped, except that a store which cannot be
+// opened or read ends the program with one message naming the file and the cause.
+void FormMerkbox::Form_Load() {
+    std::optional<store::Database> database;
+    try {
+        database.emplace(store::openStoreAtStartup(engine_, store::DatabaseKey::fromEnvironment()));
+    } catch (const store::StoreError& error) {
+        host().messageBox(storeErrorText(error) + "\r\n\r\nMerkbox wird beendet.", ui::Buttons::Ok,
+                          ui::Icon::Stop);
+        host().end();
+    }
+    ui::attempt([&] { Daten1.Refresh(); });
+    ui::attempt([&] { Daten2.Refresh(); });
+
+    auto storedPassword = [&] {
+        return Daten2.Recordset().Fields(std::string(store::kPasswordField)).Value();
+    };
+    // A password without a value passes neither test; the store check has refused it already.
+    ui::attemptIf(
+        [&] {
+            store::FieldValue password = storedPassword();
+            return password && !isSentinel(password);
+        },
+        [&] { host().show(windows_->frage, ui::Modality::Modeless); });
+    ui::attemptIf([&] { return isSentinel(storedPassword()); },
+                  [&] { host().show(windows_->startform, ui::Modality::Modeless); });
+
+    refillEntryList(Combo1, Label3, Daten1, FirstMove::Skip);
+
+    bool hasEntries = true;
+    ui::attempt([&] { hasEntries = Daten1.Recordset().RecordCount() > 0; });
+    if (hasEntries) {
+        ui::attempt([&] { Daten1.Recordset().MoveFirst(); });
+        ui::attempt([&] { copyField(0, Text6); });
+        ui::attempt([&] { copyField(1, Text5); });
+        ui::attempt([&] { copyField(2, Text4); });
+        ui::attempt([&] { copyField(0, Text1); });
+        ui::attempt([&] { copyField(1, Text2); });
+        ui::attempt([&] { copyField(2, Text3); });
+    }
+    modus = 0;
+    ui::attemptIf([&] { return !Text1.text().empty(); }, [&] { Check1.setEnabled(true); });
+    ui::attemptIf([&] { return Daten1.Recordset().RecordCount() == 0; },
+                  [&] {
+                      ui::attempt([&] { Command2.setEnabled(false); });
+                      ui::attempt([&] { Command3.setEnabled(false); });
+                      ui::attempt([&] { Command5.setEnabled(false); });
+                  });
+}
+
+}  // namespace merkbox::main_window

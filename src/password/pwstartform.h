@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace merkbox::app {
+class WindowSet;
+}
+
+namespace merkbox::password {
+
+// The first-start window: the user creates the master password before anything else.
+class pwstartform : public ui::Form {
+  public:
+    pwstartform(ui::Host& host, app::WindowSet& windows);
+
+    ui::Label Label1{*this, "Label1"};
+    ui::Frame Frame1{*this, "Frame1"};
+    ui::Label Bezeichnung2{*this, "Bezeichnung2"};
+    ui::TextBox Text1{*this, "Text1"};
+    ui::Label Bezeichnung3{*this, "Bezeichnung3"};
+    ui::TextBox Text2{*this, "Text2"};
+    ui::CheckBox Check1{*this, "Check1"};
+    ui::Picture Picture1{*this, "Picture1"};
+    ui::Button Command4{*this, "Command4"};
+    ui::Button Command3{*this, "Command3"};
+    ui::Button Command1{*this, "Command1"};
+
+  protected:
+    void design() override;
+
+  private:
+    app::WindowSet* windows_;
+};
+
+}  // namespace merkbox::password

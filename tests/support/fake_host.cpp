@@ -1,0 +1,77 @@
+#include "support/fake_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace merkbox::testing {
+
+namespace {
+
+void erase(std::vector<const ui::Form*>& forms, const ui::Form& form) {
+    forms.erase(std::remove(forms.begin(), forms.end(), &form), forms.end());
+}
+
+}  // namespace
+
+void FakeHost::present(ui::Form& form, ui::Modality modality) {
+    log.push_back((modality == ui::Modality::Modal ? "show modal: " : "show: ") + form.name());
+    if (!isShown(form)) {
+        shown_.push_back(&form);
+    }
+    if (modality == ui::Modality::Modal && !isModal(form)) {
+        modal_.push_back(&form);
+    }
+    form.Form_Activate();
+}
+
+void FakeHost::unload(ui::Form& form) {
+    if (!form.loaded()) {
+        return;
+    }
+    log.push_back("unload: " + form.name());
+    form.markUnloaded();
+    erase(shown_, form);
+    erase(modal_, form);
+}
+
+ui::Answer FakeHost::messageBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,
+                                ui::DefaultButton defaultButton) {
+    messages.push_back(Message{text, buttons, icon, defaultButton});
+    log.push_back("message: " + text);
+    if (buttons == ui::Buttons::Ok) {
+        return ui::Answer::Ok;
+    }
+    if (answers_.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text;
+        return ui::Answer::No;
+    }
+    ui::Answer next = answers_.front();
+    answers_.pop_front();
+    return next;
+}
+
+void FakeHost::beep() {
+    ++beeps;
+    log.push_back("beep");
+}
+
+bool FakeHost::acceptsInput(const ui::Form& form) const {
+    return modal_.empty() || modal_.back() == &form;
+}
+
+bool FakeHost::isShown(const ui::Form& form) const {
+    return std::find(shown_.begin(), shown_.end(), &form) != shown_.end();
+}
+
+bool FakeHost::isModal(const ui::Form& form) const {
+    return std::find(modal_.begin(), modal_.end(), &form) != modal_.end();
+}
+
+void FakeHost::endProgram() {
+    log.push_back("end");
+    shown_.clear();
+    modal_.clear();
+}
+
+}  // namespace merkbox::testing

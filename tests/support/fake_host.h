@@ -1,0 +1,50 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/form.h"
+#include "ui/host.h"
+
+namespace merkbox::testing {
+
+// A host without windows: message boxes are answered from a script, and every message, beep,
+// shown form and the end of the program are recorded in order.
+class FakeHost : public ui::Host {
+  public:
+    struct Message {
+        std::string text;
+        ui::Buttons buttons;
+        ui::Icon icon;
+        ui::DefaultButton defaultButton;
+    };
+
+    // Queues the answer to the next question (a box with Yes and No).
+    void answer(ui::Answer answer) { answers_.push_back(answer); }
+
+    void unload(ui::Form& form) override;
+    ui::Answer messageBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,
+                          ui::DefaultButton defaultButton) override;
+    void beep() override;
+    bool acceptsInput(const ui::Form& form) const override;
+
+    bool isShown(const ui::Form& form) const;
+    bool isModal(const ui::Form& form) const;
+
+    std::vector<Message> messages;
+    // "message: <text>", "beep", "show: <form>", "show modal: <form>", "unload: <form>", "end".
+    std::vector<std::string> log;
+    int beeps = 0;
+
+  protected:
+    void present(ui::Form& form, ui::Modality modality) override;
+    void endProgram() override;
+
+  private:
+    std::deque<ui::Answer> answers_;
+    std::vector<const ui::Form*> shown_;
+    std::vector<const ui::Form*> modal_;
+};
+
+}  // namespace merkbox::testing
