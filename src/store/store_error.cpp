@@ -62,6 +62,10 @@ const char* causeName(StoreErrorCause cause) {
             return "record no longer stored";
         case StoreErrorCause::NotText:
             return "field value is not text";
+        case StoreErrorCause::VaultLocked:
+            return "vault locked";
+        case StoreErrorCause::SealBroken:
+            return "sealed value does not open";
         case StoreErrorCause::Database:
             return "database error";
     }

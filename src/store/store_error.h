@@ -27,6 +27,8 @@ enum class StoreErrorCause {
     NoSuchField,
     NoSuchRecord,  // a bookmark or edit names a record that is no longer stored
     NotText,       // a field holds a value that is not text
+    VaultLocked,   // a secret field was used before the master password opened the vault
+    SealBroken,    // a sealed secret does not open: altered, moved or from another store
     Database,      // any other failure reported by the database library
 };
 
