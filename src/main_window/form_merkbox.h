@@ -75,6 +75,9 @@ class FormMerkbox : public ui::Form {
     // 3 once a key was pressed in the name box.
     std::int16_t namegetippt = 0;
 
+    // What the master password unlocks: the entries' secret fields.
+    store::Vault& vault() { return engine_.vault(); }
+
     void Form_Load() override;
     void Form_QueryUnload() override;
     void Command1_Click();

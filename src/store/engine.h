@@ -9,6 +9,7 @@
 #include "store/connection.h"
 #include "store/database_key.h"
 #include "store/directory_lock.h"
+#include "store/vault.h"
 
 namespace merkbox::store {
 
@@ -44,6 +45,9 @@ class Engine {
 
     std::filesystem::path pathOf(const std::string& name) const { return directory_ / name; }
 
+    // What the master password unlocks; the record sets of the entries seal through it.
+    Vault& vault() { return vault_; }
+
     // Lets tests make a step of the compaction fail.
     void setCompactionHook(CompactionHook hook) { compactionHook_ = std::move(hook); }
 
@@ -52,6 +56,7 @@ class Engine {
     DirectoryLock lock_;
     std::map<std::filesystem::path, std::weak_ptr<Connection>> connections_;
     CompactionHook compactionHook_;
+    Vault vault_;
 };
 
 }  // namespace merkbox::store

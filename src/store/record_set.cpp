@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "store/schema.h"
+
 namespace merkbox::store {
 
 namespace {
@@ -36,8 +38,8 @@ void Field::SetValue(const FieldValue& value) {
     recordSet_->write(column_, value);
 }
 
-RecordSet::RecordSet(std::shared_ptr<Connection> connection, std::string table)
-    : connection_(std::move(connection)), table_(std::move(table)) {
+RecordSet::RecordSet(std::shared_ptr<Connection> connection, std::string table, const Vault& vault)
+    : connection_(std::move(connection)), table_(std::move(table)), vault_(&vault) {
     // The integer primary key is the record's key, not one of its fields.
     Statement info = connection_->prepare("PRAGMA table_info(" + quoteIdentifier(table_) + ")");
     while (info.step()) {
@@ -178,12 +180,34 @@ void RecordSet::Delete() {
 }
 
 FieldValue RecordSet::read(std::size_t column) const {
-    return readCurrent().at(column);
+    const FieldValue& stored = readCurrent().at(column);
+    if (!isSealedField(table_, column)) {
+        return stored;
+    }
+    if (!vault_->unlocked()) {
+        fail(StoreErrorCause::VaultLocked, "read field");
+    }
+    if (!stored) {
+        return std::nullopt;
+    }
+    try {
+        return vault_->unseal(*stored, static_cast<int>(column));
+    } catch (const StoreError& error) {
+        fail(error.cause(), error.detail());
+    }
 }
 
 void RecordSet::write(std::size_t column, const FieldValue& value) {
     if (!pending_) {
         fail(StoreErrorCause::NoPendingRecord, "write field");
+    }
+    if (isSealedField(table_, column)) {
+        if (!vault_->unlocked()) {
+            fail(StoreErrorCause::VaultLocked, "write field");
+        }
+        pending_->values.at(column) =
+            value ? FieldValue(vault_->seal(*value, static_cast<int>(column))) : std::nullopt;
+        return;
     }
     pending_->values.at(column) = value;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/connection.h"
+#include "store/vault.h"
 
 namespace merkbox::store {
 
@@ -40,11 +41,12 @@ class Field {
 // The records of one table in table order, with the DAO-like effects the windows rely on:
 // at most one pending record (AddNew or Edit), dropped by any move; field writes and Update need
 // it; Delete leaves no current record; RecordCount counts stored records only. Every Update and
-// Delete is one committed transaction.
+// Delete is one committed transaction. The secret fields are sealed on writing and unsealed on
+// reading under the vault; while it is locked, using them fails.
 class RecordSet {
   public:
     // Reads the table's keys; the first record becomes current (EOF for an empty table).
-    RecordSet(std::shared_ptr<Connection> connection, std::string table);
+    RecordSet(std::shared_ptr<Connection> connection, std::string table, const Vault& vault);
 
     void MoveFirst();
     void MoveNext();
@@ -80,6 +82,7 @@ class RecordSet {
 
     std::shared_ptr<Connection> connection_;
     std::string table_;
+    const Vault* vault_;
     std::vector<std::string> columns_;
     std::vector<std::int64_t> keys_;  // ascending, which is table order
     Where where_ = Where::PastEnd;

@@ -6,7 +6,8 @@ RecordSource::RecordSource(Engine& engine, std::string databaseName, std::string
     : engine_(&engine), databaseName_(std::move(databaseName)), table_(std::move(table)) {}
 
 void RecordSource::Refresh() {
-    recordSet_ = std::make_unique<RecordSet>(engine_->connectionFor(databaseName_), table_);
+    recordSet_ = std::make_unique<RecordSet>(engine_->connectionFor(databaseName_), table_,
+                                             engine_->vault());
 }
 
 RecordSet& RecordSource::Recordset() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace merkbox::store {
@@ -12,6 +13,11 @@ inline constexpr std::string_view kCopyFileName = "XMerkbox.mdb";
 inline constexpr std::string_view kEntriesTable = "Haupt";
 inline constexpr std::string_view kPasswordTable = "kennwort";
 inline constexpr std::string_view kPasswordField = "passwort";
+
+// Whether a field of a table holds a secret, stored sealed: account number and PIN of an entry.
+inline bool isSealedField(std::string_view table, std::size_t position) {
+    return table == kEntriesTable && (position == 1 || position == 2);
+}
 
 // The stored password of a store in which no master password has been set yet.
 inline constexpr std::string_view kNoPasswordSentinel = "#";

@@ -12,9 +12,10 @@ namespace {
 class SelectionTest : public WindowsTest {
   protected:
     void startWith(const std::vector<Entry>& entries) {
-        writeStore("Merkbox.mdb", entries, std::string("pw"));
+        writeStore("Merkbox.mdb", entries);
         start();
         // As after the password prompt accepted the user.
+        ASSERT_TRUE(merkbox().vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
         merkbox().setEnabled(true);
     }
 
@@ -58,12 +59,14 @@ TEST_F(SelectionTest, SelectionEnablesChangeAndResetsModusButLeavesDeleteAndReve
 
 TEST_F(SelectionTest, FieldsWithoutValueLeaveTheirBoxesAsTheyWere) {
     startWith({{"Mail", "m", "1"}, {"Leer", std::nullopt, std::nullopt}});
+    merkbox().Combo1.userSelect(0);
     merkbox().Combo1.userSelect(1);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Leer", "m", "1", "Leer", "m", "1"}));
 }
 
 TEST_F(SelectionTest, UnreadableEntryOnlyEnablesChangeAndResetsModus) {
     startWith({{"Mail", "m", "1"}, {"Bank", "b", "2"}});
+    merkbox().Combo1.userSelect(0);
     executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE name = 'Mail'");
     merkbox().Command5.setEnabled(false);
     merkbox().modus = 1;
@@ -83,7 +86,7 @@ TEST_F(SelectionTest, ListTextChangeSetsDeleteButton) {
 }
 
 TEST_F(SelectionTest, DisabledMainWindowTakesNoSelection) {
-    writeStore("Merkbox.mdb", {{"Mail", "m", "1"}, {"Bank", "b", "2"}}, std::string("pw"));
+    writeStore("Merkbox.mdb", {{"Mail", "m", "1"}, {"Bank", "b", "2"}});
     start();
     merkbox().Combo1.userSelect(1);
     EXPECT_EQ(merkbox().Combo1.listIndex(), -1);

@@ -49,12 +49,13 @@ TEST_F(StartupWindowTest, StoreWithEntriesShowsThePromptAndTheFirstEntryBehindIt
     EXPECT_EQ(merkbox().Combo1.listIndex(), -1);
     EXPECT_EQ(merkbox().Combo1.text(), "");
     EXPECT_EQ(merkbox().Label3.caption(), "3  Einträge gespeichert");
+    // The secrets stay sealed until the master password has been given.
     EXPECT_EQ(merkbox().Text6.text(), "Mail");
-    EXPECT_EQ(merkbox().Text5.text(), "anna@example.org");
-    EXPECT_EQ(merkbox().Text4.text(), "pw1");
+    EXPECT_EQ(merkbox().Text5.text(), "");
+    EXPECT_EQ(merkbox().Text4.text(), "");
     EXPECT_EQ(merkbox().Text1.text(), "Mail");
-    EXPECT_EQ(merkbox().Text2.text(), "anna@example.org");
-    EXPECT_EQ(merkbox().Text3.text(), "pw1");
+    EXPECT_EQ(merkbox().Text2.text(), "");
+    EXPECT_EQ(merkbox().Text3.text(), "");
     EXPECT_FALSE(merkbox().Text1.visible());
     EXPECT_TRUE(merkbox().Check1.enabled());
     EXPECT_FALSE(merkbox().Command2.enabled());
@@ -64,19 +65,17 @@ TEST_F(StartupWindowTest, StoreWithEntriesShowsThePromptAndTheFirstEntryBehindIt
 }
 
 TEST_F(StartupWindowTest, EmptyFirstNameLeavesTheRevealDisabled) {
-    writeStore("Merkbox.mdb", {{"", "1", "2"}, {"Bank", "3", "4"}}, std::string("pw"));
+    writeStore("Merkbox.mdb", {{"", "1", "2"}, {"Bank", "3", "4"}});
     start();
     EXPECT_FALSE(merkbox().Check1.enabled());
-    EXPECT_EQ(merkbox().Text5.text(), "1");
     EXPECT_EQ(merkbox().Combo1.items(), (std::vector<std::string>{"", "Bank"}));
 }
 
 TEST_F(StartupWindowTest, NameWithoutValueGetsNoListItem) {
-    writeStore("Merkbox.mdb", {{std::nullopt, "1", "2"}, {"Bank", "3", "4"}}, std::string("pw"));
+    writeStore("Merkbox.mdb", {{std::nullopt, "1", "2"}, {"Bank", "3", "4"}});
     start();
     EXPECT_EQ(merkbox().Combo1.items(), std::vector<std::string>{"Bank"});
     EXPECT_EQ(merkbox().Text6.text(), "");
-    EXPECT_EQ(merkbox().Text5.text(), "1");
     EXPECT_FALSE(merkbox().Check1.enabled());
 }
 
@@ -112,7 +111,7 @@ TEST_P(CountLabelTest, CountsTheListedNames) {
     for (int i = 0; i < GetParam().entries; ++i) {
         entries.push_back({"E" + std::to_string(i), "1", "2"});
     }
-    writeStore("Merkbox.mdb", entries, std::string("pw"));
+    writeStore("Merkbox.mdb", entries);
     start();
     EXPECT_EQ(merkbox().Label3.caption(), GetParam().label);
 }
@@ -124,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, CountLabelTest,
                                            CountCase{10, "10  Einträge gespeichert"}));
 
 TEST_F(StartupWindowTest, EndingStoresNothing) {
-    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}}, std::string("pw"));
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
     start();
     const std::string stored = fileBytes("Merkbox.mdb");
     merkbox().setEnabled(true);
@@ -137,7 +136,7 @@ TEST_F(StartupWindowTest, EndingStoresNothing) {
 }
 
 TEST_F(StartupWindowTest, CloseRequestEndsTheProgramWithoutAQuestion) {
-    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}}, std::string("pw"));
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
     start();
     const std::string stored = fileBytes("Merkbox.mdb");
     EXPECT_THROW(merkbox().Form_QueryUnload(), ui::ProgramEnded);
@@ -186,27 +185,29 @@ TEST_P(UnusableStoreTest, EndsWithOneGermanMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, UnusableStoreTest,
-    ::testing::Values(
-        UnusableStore{
-            "WrongDatabasePassword",
-            [] { writeStore("Merkbox.mdb", {}, std::string("pw"), store::DatabaseKey("anders")); },
-            "kann nicht entschlüsselt werden"},
-        UnusableStore{"NoPasswordRecord",
-                      [] {
-                          writeStore("Merkbox.mdb", {}, std::string("pw"));
-                          executeSql("Merkbox.mdb", "DELETE FROM kennwort");
-                      },
-                      "fehlt der Datensatz für das Passwort"},
-        UnusableStore{"PasswordWithoutValue", [] { writeStore("Merkbox.mdb", {}, std::nullopt); },
-                      "ist kein Passwort gespeichert"},
-        UnusableStore{"NotAStoreOfThisProgram",
-                      [] {
-                          writeStore("Merkbox.mdb", {}, std::string("pw"));
-                          executeSql("Merkbox.mdb", "DROP TABLE Haupt");
-                      },
-                      "keine Merkbox-Datei"},
-        UnusableStore{"StoreMissingBesideItsCopy",
-                      [] { writeStore("XMerkbox.mdb", {}, std::string("pw")); }, "XMerkbox.mdb"}),
+    ::testing::Values(UnusableStore{"WrongDatabasePassword",
+                                    [] {
+                                        writeStore("Merkbox.mdb", {}, std::string("pw"),
+                                                   store::DatabaseKey("anders"));
+                                    },
+                                    "kann nicht entschlüsselt werden"},
+                      UnusableStore{"NoPasswordRecord",
+                                    [] {
+                                        writeStore("Merkbox.mdb", {});
+                                        executeSql("Merkbox.mdb", "DELETE FROM kennwort");
+                                    },
+                                    "fehlt der Datensatz für das Passwort"},
+                      UnusableStore{"PasswordWithoutValue",
+                                    [] { writeStore("Merkbox.mdb", {}, std::nullopt); },
+                                    "ist kein Passwort gespeichert"},
+                      UnusableStore{"NotAStoreOfThisProgram",
+                                    [] {
+                                        writeStore("Merkbox.mdb", {});
+                                        executeSql("Merkbox.mdb", "DROP TABLE Haupt");
+                                    },
+                                    "keine Merkbox-Datei"},
+                      UnusableStore{"StoreMissingBesideItsCopy",
+                                    [] { writeStore("XMerkbox.mdb", {}); }, "XMerkbox.mdb"}),
     [](const auto& param) { return param.param.name; });
 
 }  // namespace

@@ -29,7 +29,7 @@ class CompactionTest : public TempWorkingDirTest {
   protected:
     void SetUp() override {
         TempWorkingDirTest::SetUp();
-        writeStore("Merkbox.mdb", kEntries, std::string("Meister"));
+        writeStore("Merkbox.mdb", kEntries);
     }
 };
 
@@ -38,7 +38,7 @@ TEST_F(CompactionTest, KeepsEveryRecordAndLeavesNoCopy) {
     engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
     EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
-    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("Meister"));
+    EXPECT_TRUE(passwordOpens("Merkbox.mdb", kMasterPassword));
 }
 
 TEST_F(CompactionTest, ShrinksTheFileAfterDeletions) {
@@ -70,7 +70,7 @@ TEST_F(CompactionTest, KeysOfDeletedRecordsAreNotReusedAfterwards) {
 
 TEST_F(CompactionTest, StaleCopyIsDiscardedNeverUsed) {
     writeStore("XMerkbox.mdb", {{"Alt", "alt", "alt"}}, std::string("Alt"));
-    executeSql("Merkbox.mdb", "UPDATE Haupt SET pin = 'neuer' WHERE name = 'Mail'");
+    executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Neu' WHERE name = 'Mail'");
     std::vector<Entry> expected = readEntries("Merkbox.mdb");
     store::Engine engine;
     engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());

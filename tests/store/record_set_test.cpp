@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "store/connection.h"
 #include "store/engine.h"
 #include "store/record_source.h"
 #include "support/store_fixture.h"
@@ -308,6 +309,7 @@ TEST_P(RecordSetTest, ActsAndStoresAsExpected) {
     {
         store::Engine engine;
         store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+        ASSERT_TRUE(engine.vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
         RecordSource source(engine, "Merkbox.mdb", "Haupt");
         source.Refresh();
         scenario.steps(source, source.Recordset());
@@ -360,6 +362,41 @@ TEST_F(RecordSourceTest, UnknownTableIsNotAStoreOfThisProgram) {
     store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
     RecordSource other(engine, "Merkbox.mdb", "Fremd");
     EXPECT_EQ(causeOf([&] { other.Refresh(); }), StoreErrorCause::NotAMerkboxStore);
+}
+
+TEST_F(RecordSourceTest, SecretFieldsAreSealedAndNeedTheUnlockedVault) {
+    writeStore("Merkbox.mdb", {kAnna});
+    store::Engine engine;
+    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    RecordSource entries(engine, "Merkbox.mdb", "Haupt");
+    entries.Refresh();
+    RecordSet& records = entries.Recordset();
+    EXPECT_EQ(nameOf(records), "Anna");
+    EXPECT_EQ(causeOf([&] { records.Fields(1).Value(); }), StoreErrorCause::VaultLocked);
+    records.Edit();
+    EXPECT_EQ(causeOf([&] { records.Fields(2).SetValue("0000"); }), StoreErrorCause::VaultLocked);
+    ASSERT_TRUE(engine.vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
+    EXPECT_EQ(records.Fields(1).Value(), kAnna.account);
+    records.Fields(2).SetValue("0000");
+    records.Update();
+    store::Connection raw("Merkbox.mdb", testKey());
+    store::Statement select = raw.prepare("SELECT account, pin FROM Haupt");
+    ASSERT_TRUE(select.step());
+    EXPECT_EQ(select.columnText(0).find("111"), std::string::npos);
+    EXPECT_EQ(select.columnText(1).find("0000"), std::string::npos);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Anna", "111", "0000"}}));
+}
+
+TEST_F(RecordSourceTest, SealedValueMovedToTheOtherFieldIsRefused) {
+    writeStore("Merkbox.mdb", {kAnna});
+    executeSql("Merkbox.mdb", "UPDATE Haupt SET account = pin");
+    store::Engine engine;
+    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    ASSERT_TRUE(engine.vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
+    RecordSource entries(engine, "Merkbox.mdb", "Haupt");
+    entries.Refresh();
+    EXPECT_EQ(causeOf([&] { entries.Recordset().Fields(1).Value(); }), StoreErrorCause::SealBroken);
+    EXPECT_EQ(entries.Recordset().Fields(2).Value(), kAnna.pin);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST_F(StartupTest, CreatesAFreshPrivateStoreWhenThereIsNone) {
 }
 
 TEST_F(StartupTest, EveryStartCompactsAndLeavesNoCopy) {
-    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}}, std::string("pw"));
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
     for (int start = 0; start < 2; ++start) {
         store::Engine engine;
         store::Database database = store::openStoreAtStartup(engine, testKey());
@@ -42,8 +42,8 @@ TEST_F(StartupTest, EveryStartCompactsAndLeavesNoCopy) {
 }
 
 TEST_F(StartupTest, StaleCopyNeverReplacesTheStore) {
-    writeStore("Merkbox.mdb", {{"Echt", "1", "2"}}, std::string("pw"));
-    writeStore("XMerkbox.mdb", {{"Alt", "3", "4"}}, std::string("alt"));
+    writeStore("Merkbox.mdb", {{"Echt", "1", "2"}});
+    writeStore("XMerkbox.mdb", {{"Alt", "3", "4"}});
     store::Engine engine;
     store::Database database = store::openStoreAtStartup(engine, testKey());
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Echt", "1", "2"}}));
@@ -58,7 +58,7 @@ TEST_F(StartupTest, FileLeftEmptyByAnInterruptedFirstStartBecomesAFreshStore) {
 }
 
 TEST_F(StartupTest, MissingStoreBesideACopyIsReportedAndNothingIsTouched) {
-    writeStore("XMerkbox.mdb", {{"Alt", "3", "4"}}, std::string("alt"));
+    writeStore("XMerkbox.mdb", {{"Alt", "3", "4"}});
     const std::string copy = fileBytes("XMerkbox.mdb");
     store::Engine engine;
     try {
@@ -89,7 +89,7 @@ std::string storeWithEntries(int count) {
     for (int i = 0; i < count; ++i) {
         entries.push_back({"Eintrag " + std::to_string(i), std::string(40, 'k'), "1234"});
     }
-    writeStore("Merkbox.mdb", entries, std::string("pw"));
+    writeStore("Merkbox.mdb", entries);
     return fileBytes("Merkbox.mdb");
 }
 
@@ -124,19 +124,19 @@ const std::vector<BadStore> kBadStores = {
      StoreErrorCause::Damaged},
     {"PasswordTableMissing",
      [] {
-         writeStore("Merkbox.mdb", {}, std::string("pw"));
+         writeStore("Merkbox.mdb", {});
          executeSql("Merkbox.mdb", "DROP TABLE kennwort");
      },
      StoreErrorCause::NotAMerkboxStore},
     {"EntriesTableMissing",
      [] {
-         writeStore("Merkbox.mdb", {}, std::string("pw"));
+         writeStore("Merkbox.mdb", {});
          executeSql("Merkbox.mdb", "DROP TABLE Haupt");
      },
      StoreErrorCause::NotAMerkboxStore},
     {"NoPasswordRecord",
      [] {
-         writeStore("Merkbox.mdb", {}, std::string("pw"));
+         writeStore("Merkbox.mdb", {});
          executeSql("Merkbox.mdb", "DELETE FROM kennwort");
      },
      StoreErrorCause::NoPasswordRecord},

@@ -23,7 +23,7 @@ class StoreLockTest : public TempWorkingDirTest {
   protected:
     void SetUp() override {
         TempWorkingDirTest::SetUp();
-        writeStore("Merkbox.mdb", kEntries, std::string("pw"));
+        writeStore("Merkbox.mdb", kEntries);
     }
 };
 
@@ -105,7 +105,7 @@ TEST_F(StoreLockTest, WritesToAStoreReplacedBehindTheProgramAreRefused) {
     store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
     store::RecordSource entries(engine, "Merkbox.mdb", "Haupt");
     entries.Refresh();
-    writeStore("Other.mdb", {{"Fremd", "5", "6"}}, std::string("x"));
+    writeStore("Other.mdb", {{"Fremd", "5", "6"}});
     std::filesystem::rename("Other.mdb", "Merkbox.mdb");
     store::RecordSet& records = entries.Recordset();
     records.Edit();

@@ -38,6 +38,17 @@ store::DatabaseKey testKey() {
 
 void writeStore(const std::filesystem::path& file, const std::vector<Entry>& entries,
                 const FieldValue& password, const store::DatabaseKey& key) {
+    store::Vault vault;
+    FieldValue stored = password;
+    if (password && *password != "#") {
+        stored = vault.create(*password, kTestCost);
+    }
+    auto secret = [&](const FieldValue& value, int field) -> FieldValue {
+        if (!value || !vault.unlocked()) {
+            return value;
+        }
+        return vault.seal(*value, field);
+    };
     store::createPrivateFile(file);
     store::Connection connection(file, key);
     store::initialiseFreshStore(connection);
@@ -45,23 +56,33 @@ void writeStore(const std::filesystem::path& file, const std::vector<Entry>& ent
     store::Statement insert =
         connection.prepare("INSERT INTO Haupt (name, account, pin) VALUES (?1, ?2, ?3)");
     for (const auto& entry : entries) {
-        insert.bind(1, entry.name).bind(2, entry.account).bind(3, entry.pin);
+        insert.bind(1, entry.name).bind(2, secret(entry.account, 1)).bind(3, secret(entry.pin, 2));
         insert.step();
         insert.reset();
     }
     store::Statement update = connection.prepare("UPDATE kennwort SET passwort = ?1");
-    update.bind(1, password);
+    update.bind(1, stored);
     update.step();
     connection.execute("COMMIT");
 }
 
-std::vector<Entry> readEntries(const std::filesystem::path& file, const store::DatabaseKey& key) {
+std::vector<Entry> readEntries(const std::filesystem::path& file, std::string_view masterPassword,
+                               const store::DatabaseKey& key) {
+    store::Vault vault;
+    FieldValue password = readPassword(file, key);
+    if (password && store::Vault::isVerifier(*password) &&
+        !vault.unlock(*password, masterPassword)) {
+        ADD_FAILURE() << "the master password does not open the store";
+    }
     store::Connection connection(file, key);
     store::Statement select =
         connection.prepare("SELECT name, account, pin FROM Haupt ORDER BY rowid");
     auto value = [&](int column) -> FieldValue {
         if (select.columnIsNull(column)) {
             return std::nullopt;
+        }
+        if (column > 0 && vault.unlocked()) {
+            return vault.unseal(select.columnText(column), column);
         }
         return select.columnText(column);
     };
@@ -70,6 +91,11 @@ std::vector<Entry> readEntries(const std::filesystem::path& file, const store::D
         entries.push_back(Entry{value(0), value(1), value(2)});
     }
     return entries;
+}
+
+bool passwordOpens(const std::filesystem::path& file, std::string_view masterPassword) {
+    FieldValue password = readPassword(file);
+    return password && store::Vault::opens(*password, masterPassword);
 }
 
 FieldValue readPassword(const std::filesystem::path& file, const store::DatabaseKey& key) {

@@ -11,6 +11,7 @@
 #include "store/database_key.h"
 #include "store/record_set.h"
 #include "store/store_error.h"
+#include "store/vault.h"
 
 namespace merkbox::testing {
 
@@ -29,16 +30,28 @@ void PrintTo(const Entry& entry, std::ostream* out);
 // The key every test store is made with: the program's default database password.
 store::DatabaseKey testKey();
 
-// Writes a store file directly, without the program's start-up.
+// The master password of the test stores, and a key derivation cheap enough for many checks;
+// the program itself always derives at the production cost.
+inline constexpr const char* kMasterPassword = "Meister";
+inline constexpr store::KdfCost kTestCost{1, 8192};
+
+// Writes a store file directly, without the program's start-up. A master password other than
+// "#" is stored as a verifier and the entries' secret fields are sealed under its data key;
+// with "#" or no value the password and the entries are stored as they are.
 void writeStore(const std::filesystem::path& file, const std::vector<Entry>& entries,
-                const FieldValue& password = std::string("#"),
+                const FieldValue& password = std::string(kMasterPassword),
                 const store::DatabaseKey& key = testKey());
 
-// Reads a store file on a connection of its own, in table order.
+// Reads a store file on a connection of its own, in table order; secret fields are unsealed
+// with the master password when the store holds a verifier.
 std::vector<Entry> readEntries(const std::filesystem::path& file,
+                               std::string_view masterPassword = kMasterPassword,
                                const store::DatabaseKey& key = testKey());
+// The stored password field as it is: "#", a verifier, or no value.
 FieldValue readPassword(const std::filesystem::path& file,
                         const store::DatabaseKey& key = testKey());
+// Whether the store's verifier opens with this master password.
+bool passwordOpens(const std::filesystem::path& file, std::string_view masterPassword);
 
 // Runs SQL on a connection of its own, as another program would.
 void executeSql(const std::filesystem::path& file, std::string_view sql,
