@@ -1,8 +1,13 @@
 #include "store/compaction.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,9 @@ namespace merkbox::store {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The first bytes of a journal that SQLite would roll back into its database.
+constexpr unsigned char kJournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
 fs::path journalOf(const fs::path& file) {
     return fs::path(file.string() + "-journal");
@@ -35,6 +43,33 @@ void removeStaleCopy(const fs::path& copy) {
     }
     if (error) {
         throw StoreError(StoreErrorCause::Io, copy, "remove stale copy: " + error.message());
+    }
+}
+
+// A journal beside the store would be played into the copy once it bears the store's name.
+// Opening the store has rolled back any journal a crash left, so one that still starts with
+// the journal's magic number belongs to a program writing right now: then the store is not
+// replaced. One without it is a leftover SQLite itself ignores, and goes.
+void removeStaleJournal(const fs::path& store) {
+    const fs::path journal = journalOf(store);
+    std::ifstream in(journal, std::ios::binary);
+    if (!in) {
+        std::error_code error;
+        if (fs::exists(journal, error) || error) {
+            throw StoreError(StoreErrorCause::InUse, store, "journal cannot be read");
+        }
+        return;
+    }
+    unsigned char magic[sizeof kJournalMagic] = {};
+    in.read(reinterpret_cast<char*>(magic), sizeof magic);
+    in.close();
+    if (std::equal(std::begin(magic), std::end(magic), std::begin(kJournalMagic))) {
+        throw StoreError(StoreErrorCause::InUse, store, "another program is writing the store");
+    }
+    std::error_code error;
+    fs::remove(journal, error);
+    if (error) {
+        throw StoreError(StoreErrorCause::Io, store, "remove stale journal: " + error.message());
     }
 }
 
@@ -126,6 +161,11 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
             hook(next, copy);
         }
     };
+    // Renaming over a link would cut off the file it points to.
+    struct stat status {};
+    if (::lstat(store.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        throw StoreError(StoreErrorCause::Io, store, "not a regular file; not compacted");
+    }
     step(CompactionStep::RemoveStaleCopy);
     removeStaleCopy(copy);
     try {
@@ -140,11 +180,8 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
             step(CompactionStep::VerifyCopy);
             verifyCopy(source, copy, key);
         }
-        // A journal beside the store would be played into the copy once it bears the store's name.
-        if (fs::exists(journalOf(store))) {
-            throw StoreError(StoreErrorCause::InUse, store, "a journal lies beside the store");
-        }
         step(CompactionStep::Rename);
+        removeStaleJournal(store);
         if (::rename(copy.c_str(), store.c_str()) != 0) {
             throw StoreError(StoreErrorCause::Io, store,
                              std::string("rename copy: ") + std::strerror(errno));

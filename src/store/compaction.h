@@ -8,7 +8,7 @@
 namespace merkbox::store {
 
 // The steps of a compaction, in order. Each can fail; a failure before Rename leaves the store
-// as it was, and every failure removes the copy.
+// as it was, and every failure after the stale copy is gone removes the new copy.
 enum class CompactionStep {
     RemoveStaleCopy,
     WriteCopy,

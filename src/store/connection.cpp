@@ -179,11 +179,17 @@ Connection::Connection(const std::filesystem::path& file, const DatabaseKey& key
             fail(rc, "key");
         }
         sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+        execute("PRAGMA cell_size_check = ON");
         // A wrong key shows only at the first read, so read the schema now.
         queryInt64("SELECT count(*) FROM sqlite_master");
-        execute("PRAGMA cell_size_check = ON");
         execute("PRAGMA secure_delete = ON");
         execute("PRAGMA journal_mode = DELETE");
+        // The file opened must be the one looked at before, or writes would go astray.
+        struct stat after {};
+        if (::stat(file.c_str(), &after) != 0 || after.st_dev != before.st_dev ||
+            after.st_ino != before.st_ino) {
+            throw StoreError(StoreErrorCause::Replaced, file_, "replaced while opening");
+        }
     } catch (...) {
         sqlite3_close(db_);
         throw;

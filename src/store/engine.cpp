@@ -1,5 +1,13 @@
 #include "store/engine.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "store/private_file.h"
+#include "store/schema.h"
 #include "store/store_error.h"
 
 namespace merkbox::store {
@@ -18,6 +26,41 @@ void Engine::CompactDatabase(const std::string& source, const std::string& desti
     try {
         compactStore(pathOf(source), pathOf(destination), key, compactionHook_);
     } catch (...) {
+        lock_.release();
+        throw;
+    }
+    lock_.release();
+}
+
+void Engine::CreateStore(const std::string& name, const DatabaseKey& key) {
+    if (!lock_.tryExclusive()) {
+        // Wait until the other instance has made the store and moved on.
+        lock_.shared();
+        return;
+    }
+    const std::filesystem::path store = pathOf(name);
+    std::string temporary = store.string() + ".neu-XXXXXX";
+    int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) {
+        lock_.release();
+        throw StoreError(StoreErrorCause::Io, store,
+                         std::string("create temporary store: ") + std::strerror(errno));
+    }
+    ::close(descriptor);
+    try {
+        {
+            Connection connection(temporary, key);
+            initialiseFreshStore(connection);
+        }
+        flushFile(temporary);
+        if (::link(temporary.c_str(), store.c_str()) != 0 && errno != EEXIST) {
+            throw StoreError(StoreErrorCause::Io, store,
+                             std::string("link fresh store: ") + std::strerror(errno));
+        }
+        ::unlink(temporary.c_str());
+        flushDirectoryOf(store);
+    } catch (...) {
+        ::unlink(temporary.c_str());
         lock_.release();
         throw;
     }

@@ -37,6 +37,11 @@ class Engine {
     void CompactDatabase(const std::string& source, const std::string& destination,
                          const DatabaseKey& key);
 
+    // Creates a fresh store under the name, atomically: it is written and flushed under a
+    // temporary name and then linked into place, so no half-made store is ever seen. Does
+    // nothing while another instance holds the folder, which then creates or has the store.
+    void CreateStore(const std::string& name, const DatabaseKey& key);
+
     // Opens the store shared for reading and writing; waits while another instance compacts.
     Database OpenDatabase(const std::string& name, const DatabaseKey& key);
 

@@ -40,29 +40,42 @@ void Field::SetValue(const FieldValue& value) {
 
 RecordSet::RecordSet(std::shared_ptr<Connection> connection, std::string table, const Vault& vault)
     : connection_(std::move(connection)), table_(std::move(table)), vault_(&vault) {
+    Requery();
+}
+
+void RecordSet::Requery() {
+    std::vector<std::string> columns;
     // The integer primary key is the record's key, not one of its fields.
     Statement info = connection_->prepare("PRAGMA table_info(" + quoteIdentifier(table_) + ")");
     while (info.step()) {
         bool isKey = info.columnInt64(5) > 0 && upper(info.columnText(2)) == "INTEGER";
         if (!isKey) {
-            columns_.push_back(info.columnText(1));
+            columns.push_back(info.columnText(1));
         }
     }
-    if (columns_.empty()) {
+    if (columns.empty()) {
         fail(StoreErrorCause::NotAMerkboxStore, "no table " + table_);
     }
-    Statement keys =
+    std::vector<std::int64_t> keys;
+    Statement select =
         connection_->prepare("SELECT rowid FROM " + quoteIdentifier(table_) + " ORDER BY rowid");
-    while (keys.step()) {
-        keys_.push_back(keys.columnInt64(0));
+    while (select.step()) {
+        keys.push_back(select.columnInt64(0));
     }
-    if (!keys_.empty()) {
-        where_ = Where::OnRecord;
-    }
+    select_.reset();
+    columns_ = std::move(columns);
+    keys_ = std::move(keys);
+    pending_.reset();
+    row_.reset();
+    index_ = 0;
+    where_ = keys_.empty() ? Where::PastEnd : Where::OnRecord;
 }
 
 void RecordSet::MoveFirst() {
     if (keys_.empty()) {
+        // An empty table has no record to stand on; a pending record stays.
+        where_ = Where::PastEnd;
+        row_.reset();
         fail(StoreErrorCause::NoCurrentRecord, "move first in an empty table");
     }
     moveTo(0);
@@ -122,6 +135,8 @@ void RecordSet::AddNew() {
 
 void RecordSet::Edit() {
     std::int64_t key = currentKey();
+    // Starts from the stored values as they are now, not as last read.
+    row_.reset();
     pending_ = Pending{key, readCurrent()};
 }
 

@@ -48,6 +48,9 @@ class RecordSet {
     // Reads the table's keys; the first record becomes current (EOF for an empty table).
     RecordSet(std::shared_ptr<Connection> connection, std::string table, const Vault& vault);
 
+    // Reads the table again; the first record becomes current and a pending record is dropped.
+    void Requery();
+
     void MoveFirst();
     void MoveNext();
     // EOF itself is taken by the C library's macro.

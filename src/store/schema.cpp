@@ -13,7 +13,9 @@ namespace {
 // keeps a deleted record's key from ever naming a later one.
 constexpr std::string_view kCreateEntries =
     "CREATE TABLE Haupt (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, account TEXT, pin TEXT)";
-constexpr std::string_view kCreatePassword = "CREATE TABLE kennwort (passwort TEXT)";
+// A key of its own keeps the password record's identity through compaction.
+constexpr std::string_view kCreatePassword =
+    "CREATE TABLE kennwort (id INTEGER PRIMARY KEY, passwort TEXT)";
 constexpr std::string_view kInsertSentinel = "INSERT INTO kennwort (passwort) VALUES (?1)";
 
 void requireQuery(const Connection& connection, std::string_view sql) {

@@ -2,10 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "store/connection.h"
-#include "store/private_file.h"
 #include "store/schema.h"
 #include "store/store_error.h"
 
@@ -15,6 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every unencrypted SQLite file starts so; an SQLCipher file starts with random salt.
+constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
+// One page, the least any store of this program takes.
+constexpr off_t kSmallestStore = 1024;
+
 const std::string kStore(kStoreFileName);
 const std::string kCopy(kCopyFileName);
 
@@ -23,35 +29,40 @@ bool pathExists(const fs::path& file) {
     return ::lstat(file.c_str(), &status) == 0;
 }
 
-bool isEmptyFile(const fs::path& file) {
+// Refuses, before SQLCipher sees it, a file that cannot be a store: an empty or very short one,
+// or a database that is not encrypted at all.
+void checkStoreFile(const fs::path& store) {
+    std::ifstream in(store, std::ios::binary);
+    char header[kSqliteHeader.size()] = {};
+    in.read(header, static_cast<std::streamsize>(sizeof header));
+    const auto read = static_cast<std::size_t>(in.gcount());
+    if (read == 0) {
+        throw StoreError(StoreErrorCause::Damaged, store, "the file is empty");
+    }
+    if (std::string_view(header, read) == kSqliteHeader) {
+        throw StoreError(StoreErrorCause::NotAMerkboxStore, store, "not encrypted");
+    }
     struct stat status {};
-    return ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
+    if (::stat(store.c_str(), &status) == 0 && status.st_size < kSmallestStore) {
+        throw StoreError(StoreErrorCause::NotAMerkboxStore, store, "too short for a store");
+    }
 }
 
-// A file that holds no database yet is what an interrupted first start leaves behind; it holds
-// nothing to lose, so it becomes a fresh store like a missing one.
+// A missing store is created fresh, unless a compaction copy without its store suggests that
+// something went wrong outside this program: then nothing is touched.
 void ensureStoreExists(Engine& engine, const DatabaseKey& key) {
     fs::path store = engine.pathOf(kStore);
-    if (!pathExists(store)) {
-        if (pathExists(engine.pathOf(kCopy))) {
-            throw StoreError(StoreErrorCause::StoreMissingBesideCopy, store,
-                             kCopy + " exists without " + kStore);
-        }
-        try {
-            createPrivateFile(store);
-        } catch (const StoreError&) {
-            // Another instance starting at the same moment may have created it first.
-            if (!pathExists(store)) {
-                throw;
-            }
-        }
-    }
-    if (!isEmptyFile(store)) {
+    if (pathExists(store)) {
+        checkStoreFile(store);
         return;
     }
-    Connection connection(store, key);
-    if (initialiseFreshStore(connection)) {
-        flushDirectoryOf(store);
+    if (pathExists(engine.pathOf(kCopy))) {
+        throw StoreError(StoreErrorCause::StoreMissingBesideCopy, store,
+                         kCopy + " exists without " + kStore);
+    }
+    engine.CreateStore(kStore, key);
+    if (!pathExists(store)) {
+        throw StoreError(StoreErrorCause::StoreMissing, store, "");
     }
 }
 

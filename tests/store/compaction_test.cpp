@@ -68,6 +68,39 @@ TEST_F(CompactionTest, KeysOfDeletedRecordsAreNotReusedAfterwards) {
               static_cast<std::int64_t>(kEntries.size()) + 1);
 }
 
+TEST_F(CompactionTest, PasswordRecordKeepsItsIdentity) {
+    executeSql("Merkbox.mdb", "INSERT INTO kennwort (passwort) VALUES ('#')");
+    executeSql("Merkbox.mdb", "DELETE FROM kennwort WHERE rowid = 1");
+    store::Engine engine;
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("#"));
+}
+
+// A journal that appears while the copy is made: another program is writing the store.
+TEST_F(CompactionTest, LiveJournalBesideTheStoreStopsTheRename) {
+    const std::string before = fileBytes("Merkbox.mdb");
+    store::Engine engine;
+    engine.setCompactionHook([](CompactionStep step, const std::filesystem::path&) {
+        if (step == CompactionStep::Rename) {
+            writeBytes("Merkbox.mdb-journal",
+                       std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + std::string(500, 'j'));
+        }
+    });
+    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
+              StoreErrorCause::InUse);
+    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
+    EXPECT_EQ(filesIn("."), (std::vector<std::string>{"Merkbox.mdb", "Merkbox.mdb-journal"}));
+}
+
+TEST_F(CompactionTest, LeftoverJournalWithoutHeaderIsRemoved) {
+    writeBytes("Merkbox.mdb-journal", std::string(512, '\0'));
+    store::Engine engine;
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+}
+
 TEST_F(CompactionTest, StaleCopyIsDiscardedNeverUsed) {
     writeStore("XMerkbox.mdb", {{"Alt", "alt", "alt"}}, std::string("Alt"));
     executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Neu' WHERE name = 'Mail'");

@@ -103,6 +103,26 @@ const std::vector<RecordSetCase> kCases = {
          EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::NoPendingRecord);
      },
      {{"Anna", "222", "1234"}}},
+    {"UpdatedFieldReadsBackBeforeAnyMove",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         EXPECT_EQ(records.Fields(1).Value(), kAnna.account);
+         records.Edit();
+         records.Fields(1).SetValue("neu");
+         records.Update();
+         EXPECT_EQ(records.Fields(1).Value(), std::optional<std::string>("neu"));
+     },
+     {{"Anna", "neu", "1234"}}},
+    {"EditStartsFromTheValuesStoredNow",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         EXPECT_EQ(nameOf(records), "Anna");
+         executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Anderswo'");
+         records.Edit();
+         records.Fields(2).SetValue("0000");
+         records.Update();
+     },
+     {{"Anderswo", "111", "0000"}}},
     {"EditKeepsFieldsNotWritten",
      {kAnna, kBank},
      [](RecordSource&, RecordSet& records) {
@@ -156,6 +176,14 @@ const std::vector<RecordSetCase> kCases = {
          EXPECT_TRUE(records.Eof());
      },
      {kAnna}},
+    {"MoveFirstAfterDeletingTheOnlyRecordFailsAndEofHolds",
+     {kAnna},
+     [](RecordSource&, RecordSet& records) {
+         records.Delete();
+         EXPECT_EQ(causeOf([&] { records.MoveFirst(); }), StoreErrorCause::NoCurrentRecord);
+         EXPECT_TRUE(records.Eof());
+     },
+     {}},
     {"DeleteDropsPendingRecord",
      {kAnna, kBank},
      [](RecordSource&, RecordSet& records) {

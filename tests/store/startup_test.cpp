@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "store/connection.h"
 #include "store/engine.h"
 #include "store/record_source.h"
 #include "store/startup.h"
@@ -50,11 +53,44 @@ TEST_F(StartupTest, StaleCopyNeverReplacesTheStore) {
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
 }
 
-TEST_F(StartupTest, FileLeftEmptyByAnInterruptedFirstStartBecomesAFreshStore) {
-    writeBytes("Merkbox.mdb", "");
-    store::Engine engine;
-    store::Database database = store::openStoreAtStartup(engine, testKey());
-    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("#"));
+TEST_F(StartupTest, StoreBehindALinkIsOpenedButNotReplaced) {
+    std::filesystem::create_directory("daten");
+    writeStore("daten/echt.mdb", {{"Bank", "1", "2"}});
+    std::filesystem::create_symlink("daten/echt.mdb", "Merkbox.mdb");
+    const std::string before = fileBytes("daten/echt.mdb");
+    {
+        store::Engine engine;
+        store::Database database = store::openStoreAtStartup(engine, testKey());
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink("Merkbox.mdb"));
+    EXPECT_EQ(fileBytes("daten/echt.mdb"), before);
+}
+
+TEST_F(StartupTest, HotJournalOfAnInterruptedWriteIsRolledBackBeforeCompacting) {
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A writer that dies in the middle of its transaction.
+        store::Connection connection("Merkbox.mdb", testKey());
+        // A tiny cache makes SQLite write into the store before the commit.
+        connection.execute("PRAGMA cache_size = 2");
+        connection.execute("BEGIN IMMEDIATE");
+        connection.execute("DELETE FROM Haupt");
+        for (int i = 0; i < 50; ++i) {
+            connection.execute("INSERT INTO Haupt (name) VALUES (hex(randomblob(2000)))");
+        }
+        ::_exit(std::filesystem::exists("Merkbox.mdb-journal") ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no journal was left";
+    {
+        store::Engine engine;
+        store::Database database = store::openStoreAtStartup(engine, testKey());
+    }
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Bank", "1", "2"}}));
 }
 
 TEST_F(StartupTest, MissingStoreBesideACopyIsReportedAndNothingIsTouched) {
@@ -101,7 +137,15 @@ const std::vector<BadStore> kBadStores = {
      },
      StoreErrorCause::CannotDecrypt},
     {"TextFile", [] { writeBytes("Merkbox.mdb", "Das ist keine Datenbank.\n"); },
-     StoreErrorCause::CannotDecrypt},
+     StoreErrorCause::NotAMerkboxStore},
+    {"EmptyFile", [] { writeBytes("Merkbox.mdb", ""); }, StoreErrorCause::Damaged},
+    {"UnencryptedDatabase",
+     [] {
+         std::string bytes("SQLite format 3\0", 16);
+         bytes.resize(4096, '\0');
+         writeBytes("Merkbox.mdb", bytes);
+     },
+     StoreErrorCause::NotAMerkboxStore},
     {"ZeroedHeader",
      [] {
          std::string bytes = storeWithEntries(3);
