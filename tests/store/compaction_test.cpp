@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -138,6 +143,41 @@ INSTANTIATE_TEST_SUITE_P(Steps, CompactionFailureTest,
                          ::testing::Values(CompactionStep::RemoveStaleCopy,
                                            CompactionStep::WriteCopy, CompactionStep::FlushCopy,
                                            CompactionStep::VerifyCopy, CompactionStep::Rename));
+
+// A copy that cannot be written whole, as on a full disk: the half-written copy and its journal
+// go, the store stays.
+TEST_F(CompactionTest, WriteFailingHalfwayLeavesNoTrace) {
+    std::vector<Entry> many;
+    for (int i = 0; i < 300; ++i) {
+        many.push_back({"Eintrag " + std::to_string(i), std::string(60, 'k'), "1234"});
+    }
+    std::filesystem::remove("Merkbox.mdb");
+    writeStore("Merkbox.mdb", many);
+    const std::string before = fileBytes("Merkbox.mdb");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = before.size() / 2;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 3;
+        try {
+            store::Engine engine;
+            engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+            code = 2;
+        } catch (const StoreError&) {
+            code = 0;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+}
 
 TEST_F(CompactionTest, StartupOpensTheUnchangedStoreWhenCompactionFails) {
     const std::string before = fileBytes("Merkbox.mdb");
