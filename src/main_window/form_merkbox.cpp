@@ -4,6 +4,7 @@
 
 #include "store/schema.h"
 #include "ui/control_error.h"
+#include "ui/error_modes.h"
 #include "ui/host.h"
 
 namespace merkbox::main_window {
@@ -23,6 +24,13 @@ void FormMerkbox::copyField(int position, ui::TextBox& box) {
         throw ui::ControlError(box.name() + ": the field holds no value");
     }
     box.setText(*value);
+}
+
+void FormMerkbox::loadShownSecrets() {
+    ui::attempt([&] { copyField(1, Text5); });
+    ui::attempt([&] { copyField(2, Text4); });
+    ui::attempt([&] { copyField(1, Text2); });
+    ui::attempt([&] { copyField(2, Text3); });
 }
 
 void FormMerkbox::Command1_Click() {

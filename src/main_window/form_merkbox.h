@@ -78,6 +78,9 @@ class FormMerkbox : public ui::Form {
     // What the master password unlocks: the entries' secret fields.
     store::Vault& vault() { return engine_.vault(); }
 
+    // Loads the shown entry's secret fields into both rows, once the vault is open.
+    void loadShownSecrets();
+
     void Form_Load() override;
     void Form_QueryUnload() override;
     void Command1_Click();

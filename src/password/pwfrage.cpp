@@ -1,11 +1,56 @@
 #include "password/pwfrage.h"
 
+#include "app/window_set.h"
+#include "password/password_check.h"
 #include "ui/design_helpers.h"
+#include "ui/host.h"
 
 namespace merkbox::password {
 
 pwfrage::pwfrage(ui::Host& host, app::WindowSet& windows)
-    : ui::Form(host, "pwfrage"), windows_(&windows) {}
+    : ui::Form(host, "pwfrage"), windows_(&windows) {
+    Command3.onClick = [this] { Command3_Click(); };
+    Command1.onClick = [this] { Command1_Click(); };
+    Textpwfrage.onKeyPress = [this](int code) { Textpwfrage_KeyPress(code); };
+}
+
+void pwfrage::Form_Activate() {
+    setFocus(Textpwfrage);
+}
+
+void pwfrage::Form_QueryUnload() {
+    host().end();
+}
+
+// The right password opens the vault, so the entries' secrets can be shown.
+void pwfrage::Command3_Click() {
+    main_window::FormMerkbox& merkbox = windows_->merkbox;
+    checkPassword(
+        *this, Textpwfrage, attempts, merkbox.Daten2,
+        [&](const std::string& verifier, const std::string& typed) {
+            return merkbox.vault().unlock(verifier, typed);
+        },
+        CheckOutcomes{
+            [this] { host().end(); },
+            [this, &merkbox] {
+                merkbox.loadShownSecrets();
+                merkbox.setEnabled(true);
+                host().unload(*this);
+            },
+            "3. Versuch: Das Passwort ist ungültig! Das Programm wird abgebrochen.",
+            [this] { host().end(); },
+        });
+}
+
+void pwfrage::Command1_Click() {
+    host().end();
+}
+
+void pwfrage::Textpwfrage_KeyPress(int code) {
+    if (code == ui::kKeyEnter) {
+        Command3_Click();
+    }
+}
 
 void pwfrage::design() {
     clientWidth = 4620;

@@ -11,7 +11,8 @@ class WindowSet;
 
 namespace merkbox::password {
 
-// The start-up password prompt: the gate at every start once a master password exists.
+// The start-up password prompt: the gate at every start once a master password exists. It
+// admits the user or ends the program; it never writes to the store.
 class pwfrage : public ui::Form {
   public:
     pwfrage(ui::Host& host, app::WindowSet& windows);
@@ -25,6 +26,13 @@ class pwfrage : public ui::Form {
 
     // Attempts counted so far; kept while the program runs.
     std::int16_t attempts = 0;
+
+    void Form_Activate() override;
+    // The window offers only its own buttons as ways out; closing it ends the program too.
+    void Form_QueryUnload() override;
+    void Command3_Click();
+    void Command1_Click();
+    void Textpwfrage_KeyPress(int code);
 
   protected:
     void design() override;

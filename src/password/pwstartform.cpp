@@ -1,11 +1,73 @@
 #include "password/pwstartform.h"
 
+#include "app/window_set.h"
+#include "password/new_password.h"
 #include "ui/design_helpers.h"
+#include "ui/host.h"
 
 namespace merkbox::password {
 
 pwstartform::pwstartform(ui::Host& host, app::WindowSet& windows)
-    : ui::Form(host, "pwstartform"), windows_(&windows) {}
+    : ui::Form(host, "pwstartform"), windows_(&windows) {
+    Text1.onKeyPress = [this](int code) { Text1_KeyPress(code); };
+    Text2.onKeyPress = [this](int code) { Text2_KeyPress(code); };
+    Check1.onClick = [this] { Check1_Click(); };
+    Command4.onClick = [this] { Command4_Click(); };
+    Command3.onClick = [this] { Command3_Click(); };
+    Command1.onClick = [this] { Command1_Click(); };
+}
+
+void pwstartform::Form_Activate() {
+    setFocus(Text1);
+}
+
+void pwstartform::Form_QueryUnload() {
+    host().end();
+}
+
+void pwstartform::Text1_KeyPress(int code) {
+    if (code == ui::kKeyEnter) {
+        setFocus(Text2);
+    }
+}
+
+void pwstartform::Text2_KeyPress(int code) {
+    if (code == ui::kKeyEnter) {
+        Command3_Click();
+    }
+}
+
+void pwstartform::Check1_Click() {
+    const std::string mask = Check1.value() == 1 ? "" : "*";
+    Text1.setPasswordChar(mask);
+    Text2.setPasswordChar(mask);
+}
+
+void pwstartform::Command4_Click() {
+    Text1.setText("");
+    Text2.setText("");
+    setFocus(Text1);
+}
+
+// The first password creates the data key that seals every entry's secrets from now on.
+void pwstartform::Command3_Click() {
+    main_window::FormMerkbox& merkbox = windows_->merkbox;
+    bool saved = checkAndSaveNewPassword(
+        *this, Text1, Text2, merkbox.Daten2,
+        [&](const std::string& password) { return merkbox.vault().create(password); });
+    if (!saved) {
+        // A key whose verifier did not reach the store must not seal anything.
+        merkbox.vault().lock();
+        return;
+    }
+    merkbox.loadShownSecrets();
+    merkbox.setEnabled(true);
+    host().unload(*this);
+}
+
+void pwstartform::Command1_Click() {
+    host().end();
+}
 
 void pwstartform::design() {
     clientWidth = 5415;

@@ -9,7 +9,8 @@ class WindowSet;
 
 namespace merkbox::password {
 
-// The first-start window: the user creates the master password before anything else.
+// The first-start window: the user creates the master password before anything else. Its only
+// ways out are a stored password or the end of the program.
 class pwstartform : public ui::Form {
   public:
     pwstartform(ui::Host& host, app::WindowSet& windows);
@@ -25,6 +26,15 @@ class pwstartform : public ui::Form {
     ui::Button Command4{*this, "Command4"};
     ui::Button Command3{*this, "Command3"};
     ui::Button Command1{*this, "Command1"};
+
+    void Form_Activate() override;
+    void Form_QueryUnload() override;
+    void Text1_KeyPress(int code);
+    void Text2_KeyPress(int code);
+    void Check1_Click();
+    void Command4_Click();
+    void Command3_Click();
+    void Command1_Click();
 
   protected:
     void design() override;

@@ -4,6 +4,7 @@
 
 #include "store/connection.h"
 #include "store/store_error.h"
+#include "store/vault.h"
 
 namespace merkbox::store {
 
@@ -81,6 +82,10 @@ void checkStore(const Connection& connection, IntegrityCheck integrity) {
     }
     if (password.columnIsNull(0)) {
         throw StoreError(StoreErrorCause::PasswordNull, connection.file(), "");
+    }
+    const std::string stored = password.columnText(0);
+    if (stored != kNoPasswordSentinel && !Vault::isVerifier(stored)) {
+        throw StoreError(StoreErrorCause::Damaged, connection.file(), "password verifier damaged");
     }
 }
 

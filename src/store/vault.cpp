@@ -209,6 +209,10 @@ bool Vault::isVerifier(std::string_view text) {
     }
 }
 
+std::string Vault::create(std::string_view password) {
+    return create(password, cost_);
+}
+
 std::string Vault::create(std::string_view password, KdfCost cost) {
     SecretBytes dataKey(kKeyBytes);
     crypto_aead_xchacha20poly1305_ietf_keygen(dataKey.data());
@@ -234,6 +238,10 @@ bool Vault::opens(std::string_view verifier, std::string_view password) {
     Verifier parsed = parseVerifier(verifier);
     SecretBytes dataKey(kKeyBytes);
     return unwrap(parsed, password, dataKey);
+}
+
+std::string Vault::rewrap(std::string_view password) const {
+    return rewrap(password, cost_);
 }
 
 std::string Vault::rewrap(std::string_view password, KdfCost cost) const {

@@ -33,13 +33,18 @@ class Vault {
     static bool isVerifier(std::string_view text);
 
     // Creates the data key for a store's first master password and returns its verifier.
-    std::string create(std::string_view password, KdfCost cost = productionCost());
+    std::string create(std::string_view password);
+    std::string create(std::string_view password, KdfCost cost);
     // Opens the verifier with the password; on success the vault holds the data key.
     bool unlock(std::string_view verifier, std::string_view password);
     // Whether the password opens the verifier; leaves the vault as it is.
     static bool opens(std::string_view verifier, std::string_view password);
     // The same data key wrapped under another password, for a password change.
-    std::string rewrap(std::string_view password, KdfCost cost = productionCost()) const;
+    std::string rewrap(std::string_view password) const;
+    std::string rewrap(std::string_view password, KdfCost cost) const;
+
+    // Tests that check many passwords make their verifiers cheaply; the program never does.
+    void setCostForTests(KdfCost cost) { cost_ = cost; }
     void lock();
 
     // Seals a secret field's text, bound to the field it belongs to; a fresh nonce every time.
@@ -48,6 +53,7 @@ class Vault {
 
   private:
     unsigned char* dataKey_ = nullptr;
+    KdfCost cost_ = productionCost();
 };
 
 // Leading and trailing blanks (the space character only) removed, as the password checks do.

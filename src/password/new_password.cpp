@@ -1,0 +1,69 @@
+#include "password/new_password.h"
+
+#include "store/schema.h"
+#include "ui/error_modes.h"
+#include "ui/host.h"
+
+namespace merkbox::password {
+
+namespace {
+
+void refuse(ui::Form& window, ui::TextBox& first, const std::string& message) {
+    window.host().messageBox(message, ui::Buttons::Ok, ui::Icon::Exclamation);
+    window.setFocus(first);
+}
+
+void clearBoth(ui::TextBox& first, ui::TextBox& second) {
+    first.setText("");
+    second.setText("");
+}
+
+}  // namespace
+
+bool checkAndSaveNewPassword(ui::Form& window, ui::TextBox& first, ui::TextBox& second,
+                             store::RecordSource& passwords, const StoredPassword& stored) {
+    bool saved = false;
+    ui::stopSilently([&] {
+        ui::Host& host = window.host();
+        const std::string one = first.text();
+        const std::string two = second.text();
+        if (one.empty() && two.empty()) {
+            refuse(window, first, "Sie haben kein Passwort eingegeben!");
+            return;
+        }
+        if (one == store::kNoPasswordSentinel || two == store::kNoPasswordSentinel) {
+            host.beep();
+            host.messageBox(
+                "Das einzelne Zeichen # (Raute) darf nicht als Passwort verwendet werden!  ",
+                ui::Buttons::Ok, ui::Icon::Exclamation);
+            clearBoth(first, second);
+            window.setFocus(first);
+            return;
+        }
+        if (one.empty() || two.empty()) {
+            refuse(window, first, "Sie müssen das Passwort 2 x eingegeben!");
+            return;
+        }
+        if (one != two) {
+            host.beep();
+            host.messageBox("Ihre beiden Eingaben sind nicht identisch!", ui::Buttons::Ok,
+                            ui::Icon::Exclamation);
+            clearBoth(first, second);
+            window.setFocus(first);
+            return;
+        }
+        if (host.messageBox("Dieses Passwort jetzt speichern?", ui::Buttons::YesNo,
+                            ui::Icon::Question, ui::DefaultButton::First) != ui::Answer::Yes) {
+            return;
+        }
+        store::RecordSet& records = passwords.Recordset();
+        records.Edit();
+        records.Fields(std::string(store::kPasswordField)).SetValue(stored(one));
+        records.Update();
+        host.messageBox("Das Passwort wurde gespeichert!", ui::Buttons::Ok, ui::Icon::Exclamation);
+        saved = true;
+    });
+    return saved;
+}
+
+}  // namespace merkbox::password

@@ -1,0 +1,43 @@
+#include "password/password_check.h"
+
+#include "store/schema.h"
+#include "store/store_error.h"
+#include "ui/host.h"
+
+namespace merkbox::password {
+
+void checkPassword(ui::Form& window, ui::TextBox& entry, std::int16_t& counter,
+                   store::RecordSource& passwords, const PasswordTest& opens,
+                   const CheckOutcomes& outcomes) {
+    const std::string typed = entry.text();
+    if (typed.empty()) {
+        outcomes.emptyEntry();
+        return;
+    }
+    passwords.Refresh();
+    if (counter == 0) {
+        counter = 1;
+    }
+    store::FieldValue stored =
+        passwords.Recordset().Fields(std::string(store::kPasswordField)).Value();
+    if (!stored) {
+        throw store::StoreError(store::StoreErrorCause::PasswordNull, "", "password check");
+    }
+    if (opens(*stored, typed)) {
+        outcomes.success();
+        return;
+    }
+    if (counter == 3) {
+        window.host().messageBox(outcomes.thirdFailureMessage, ui::Buttons::Ok,
+                                 ui::Icon::Exclamation);
+        outcomes.afterThirdFailure();
+        return;
+    }
+    window.host().messageBox(std::to_string(counter) + ". Versuch: Das Passwort ist ungültig!",
+                             ui::Buttons::Ok, ui::Icon::Exclamation);
+    entry.setText("");
+    window.setFocus(entry);
+    counter = static_cast<std::int16_t>(counter + 1);
+}
+
+}  // namespace merkbox::password
