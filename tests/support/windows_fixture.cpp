@@ -1,10 +1,42 @@
 #include "support/windows_fixture.h"
 
+#include "support/store_fixture.h"
+
 namespace merkbox::testing {
+
+namespace {
+
+// Decodes one UTF-8 character starting at `at`, moving past it.
+int nextCharacter(const std::string& text, std::size_t& at) {
+    auto byte = static_cast<unsigned char>(text[at++]);
+    int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    int code = extra == 0 ? byte : byte & (0x3F >> extra);
+    for (; extra > 0 && at < text.size(); --extra) {
+        code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    }
+    return code;
+}
+
+}  // namespace
 
 void WindowsTest::SetUp() {
     TempWorkingDirTest::SetUp();
     windows_ = std::make_unique<app::WindowSet>(host);
+    windows_->merkbox.vault().setCostForTests(kTestCost);
+}
+
+void WindowsTest::restart() {
+    windows_.reset();
+    host = FakeHost();
+    windows_ = std::make_unique<app::WindowSet>(host);
+    windows_->merkbox.vault().setCostForTests(kTestCost);
+    start();
+}
+
+void WindowsTest::type(ui::TextBox& box, const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        box.typeKey(nextCharacter(text, at));
+    }
 }
 
 void WindowsTest::TearDown() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/window_set.h"
 #include "support/fake_host.h"
@@ -16,6 +17,10 @@ class WindowsTest : public TempWorkingDirTest {
 
     // Starts the program as main() does: loads and shows the main window.
     void start();
+    // Ends this run's windows and starts the program again on the same working directory.
+    void restart();
+    // Types text into a box key by key, as a user would.
+    static void type(ui::TextBox& box, const std::string& text);
 
     main_window::FormMerkbox& merkbox() { return windows_->merkbox; }
     password::pwfrage& frage() { return windows_->frage; }
