@@ -1,0 +1,28 @@
+// The wait a user has at every start after typing the master password: deriving the key that
+// opens the vault, at the cost the program uses.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "store/vault.h"
+
+namespace {
+
+namespace store = merkbox::store;
+
+void BM_VaultUnlock(benchmark::State& state) {
+    store::Vault maker;
+    const std::string verifier = maker.create("Meister");
+    for (auto _ : state) {
+        store::Vault vault;
+        if (!vault.unlock(verifier, "Meister")) {
+            state.SkipWithError("the verifier did not open");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_VaultUnlock)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
