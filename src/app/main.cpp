@@ -1,28 +1,14 @@
-#include <iostream>
+#include <QApplication>
 
-#include "main_window/store_error_text.h"
-#include "store/database_key.h"
-#include "store/engine.h"
-#include "store/record_source.h"
-#include "store/schema.h"
-#include "store/startup.h"
-#include "store/store_error.h"
+#include "app/window_set.h"
+#include "qt/qt_host.h"
 
-// Until the windows arrive, the program runs start-up's store steps and reports the result.
-int main() {
-    using namespace merkbox::store;
-    try {
-        Engine engine;
-        {
-            Database database = openStoreAtStartup(engine, DatabaseKey::fromEnvironment());
-            RecordSource entries(engine, std::string(kStoreFileName), std::string(kEntriesTable));
-            entries.Refresh();
-            std::cout << "Merkbox: " << entries.Recordset().RecordCount()
-                      << " Einträge gespeichert\n";
-        }
-        return 0;
-    } catch (const StoreError& error) {
-        std::cerr << "Merkbox: " << merkbox::main_window::storeErrorText(error) << '\n';
-        return 1;
-    }
+// The program has no start routine of its own: it creates its windows, loads and shows the main
+// window, whose load handler does all start-up work, and runs until a window ends it.
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Merkbox");
+    merkbox::qt::QtHost host;
+    merkbox::app::WindowSet windows(host);
+    return host.run(windows.merkbox);
 }

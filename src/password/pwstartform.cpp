@@ -70,20 +70,20 @@ void pwstartform::Command1_Click() {
 }
 
 void pwstartform::design() {
-    clientWidth = 5415;
+    clientWidth = 5535;
     clientHeight = 2745;
     borderStyle = ui::BorderStyle::FixedDialog;
     startPosition = ui::StartPosition::CenterScreen;
     icon = "password";
 
-    ui::place(Label1, 120, 120, 5175, 735);
+    ui::place(Label1, 120, 120, 5295, 735);
     Label1.setCaption(
         "Bevor Sie das Programm nutzen können, müssen Sie ein Passwort für den Merkbox erstellen. "
         "Geben Sie zur Sicherheit das Passwort bitte 2 x ein.");
     Label1.wordWrap = true;
     Label1.foreColor = ui::kDarkRed;
 
-    ui::place(Frame1, 120, 960, 3135, 1665);
+    ui::place(Frame1, 120, 960, 3615, 1665);
     ui::place(Bezeichnung2, 150, 255, 315, 315, std::nullopt, &Frame1);
     Bezeichnung2.setCaption("1.");
     Bezeichnung2.backColor = ui::kLightOrange;
@@ -96,18 +96,18 @@ void pwstartform::design() {
     ui::place(Text2, 555, 705, 2415, 315, 1, &Frame1);
     Text2.setPasswordChar("*");
     Text2.maxLength = 12;
-    ui::place(Check1, 555, 1200, 2415, 255, 2, &Frame1);
+    ui::place(Check1, 555, 1200, 2955, 255, 2, &Frame1);
     Check1.caption = "  Passwort         in Klartext";
 
-    ui::place(Picture1, 4140, 1140, 480, 480);
+    ui::place(Picture1, 4500, 1140, 480, 480);
     Picture1.picture = "merkbox";
-    ui::place(Command4, 3600, 2220, 405, 405, 5);
+    ui::place(Command4, 3960, 2220, 405, 405, 5);
     Command4.setToolTip(" Neue Eingaben ");
     Command4.picture = "new_entry";
-    ui::place(Command3, 4110, 2220, 405, 405, 4);
+    ui::place(Command3, 4470, 2220, 405, 405, 4);
     Command3.setToolTip(" Passwort speichern  ");
     Command3.picture = "save";
-    ui::place(Command1, 4620, 2220, 405, 405, 3);
+    ui::place(Command1, 4980, 2220, 405, 405, 3);
     Command1.setToolTip(" Programm beenden ");
     Command1.picture = "end";
 }

@@ -106,6 +106,13 @@ Bookmark RecordSet::GetBookmark() const {
     return Bookmark{currentKey()};
 }
 
+Bookmark RecordSet::LastModified() const {
+    if (!lastModified_) {
+        fail(StoreErrorCause::NoSuchRecord, "nothing stored yet");
+    }
+    return Bookmark{*lastModified_};
+}
+
 void RecordSet::SetBookmark(const Bookmark& bookmark) {
     auto found = std::lower_bound(keys_.begin(), keys_.end(), bookmark.key);
     if (found == keys_.end() || *found != bookmark.key) {
@@ -159,6 +166,7 @@ void RecordSet::Update() {
         if (connection_->changes() == 0) {
             fail(StoreErrorCause::NoSuchRecord, "update");
         }
+        lastModified_ = *pending_->key;
     } else {
         std::string placeholders;
         for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -174,6 +182,7 @@ void RecordSet::Update() {
         insert.step();
         // Keys only grow, so the new record is stored at the end of the table order.
         keys_.push_back(connection_->lastInsertKey());
+        lastModified_ = keys_.back();
     }
     pending_.reset();
 }

@@ -59,6 +59,8 @@ class RecordSet {
 
     Bookmark GetBookmark() const;
     void SetBookmark(const Bookmark& bookmark);
+    // The record the last successful Update stored.
+    Bookmark LastModified() const;
 
     Field Fields(int position);
     Field Fields(std::string_view name);
@@ -91,6 +93,7 @@ class RecordSet {
     Where where_ = Where::PastEnd;
     std::size_t index_ = 0;  // the current record, or where the deleted one stood
     std::optional<Pending> pending_;
+    std::optional<std::int64_t> lastModified_;
     // The current record's stored values, read once per position.
     mutable std::optional<std::vector<FieldValue>> row_;
     mutable std::optional<Statement> select_;

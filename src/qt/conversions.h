@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "ui/geometry.h"
+
+class QWidget;
+
+namespace merkbox::qt {
+
+// The core keeps text in UTF-8.
+inline QString toQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+inline std::string toStdString(const QString& text) {
+    return text.toStdString();
+}
+
+int pixels(int twips);
+QRect pixelRect(const ui::Geometry& geometry);
+
+// Colours are written &H00BBGGRR: red in the low byte, blue in the high one.
+QColor toQColor(std::uint32_t color);
+
+// Paints the widget's text and background in the given colours; an absent colour keeps the
+// widget's own.
+void applyColors(QWidget& widget, const ui::Color& foreColor, const ui::Color& backColor);
+// An empty font name keeps the widget's default font.
+void applyFont(QWidget& widget, const ui::Font& font);
+
+// The program's pictures are Qt resources under :/images; a missing one gives an empty image,
+// so a button without its picture still works.
+QIcon iconFor(const std::string& picture);
+QPixmap pixmapFor(const std::string& picture);
+
+}  // namespace merkbox::qt

@@ -1,0 +1,152 @@
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "qt_host_fixture.h"
+#include "sample_form.h"
+
+namespace merkbox::testing {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class QtTypingTest : public QtHostTest {
+  protected:
+    void SetUp() override {
+        host.show(form, ui::Modality::Modeless);
+        text1 = widgetOf<QLineEdit>(form.Text1);
+        ASSERT_NE(text1, nullptr);
+    }
+
+    SampleForm form{host};
+    QLineEdit* text1 = nullptr;
+};
+
+TEST_F(QtTypingTest, KeyPressSeesTheTextBeforeTheTypedCharacter) {
+    QTest::keyClicks(text1, "ab");
+    QTest::keyClick(text1, Qt::Key_Backspace);
+    QTest::keyClick(text1, Qt::Key_Return);
+
+    // Backspace's handler still sees the character it removes; Enter changes nothing.
+    EXPECT_EQ(form.log, (Log{"Text1_KeyPress 97 ''", "Text1_KeyPress 98 'a'",
+                             "Text1_KeyPress 8 'ab'", "Text1_KeyPress 13 'a'"}));
+    EXPECT_EQ(form.Text1.text(), "a");
+    EXPECT_EQ(text1->text(), "a");
+}
+
+TEST_F(QtTypingTest, ACharacterComposedInAnInputMethodRaisesKeyPressFirst) {
+    QTest::keyClicks(text1, "a");
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("ê"));
+    QCoreApplication::sendEvent(text1, &composed);
+
+    EXPECT_EQ(form.log, (Log{"Text1_KeyPress 97 ''", "Text1_KeyPress 234 'a'"}));
+    EXPECT_EQ(form.Text1.text(), "aê");
+}
+
+TEST_F(QtTypingTest, DeletePastingAndCursorKeysRaiseNoKeyPressButEditTheText) {
+    QTest::keyClicks(text1, "abc");
+    form.log.clear();
+
+    QTest::keyClick(text1, Qt::Key_Home);
+    QTest::keyClick(text1, Qt::Key_Delete);
+    EXPECT_EQ(form.Text1.text(), "bc");
+    QGuiApplication::clipboard()->setText("xy");
+    QTest::keyClick(text1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form.Text1.text(), "xybc");
+    QTest::keyClick(text1, Qt::Key_Right);
+    QTest::keyClick(text1, Qt::Key_Tab);
+
+    EXPECT_TRUE(form.log.empty()) << form.log.front();
+}
+
+TEST_F(QtTypingTest, AKeyLandsOnTheTextItsHandlerLeft) {
+    // The handler empties the box before the box applies the key, as a name box does when a
+    // new name is started.
+    form.text1KeyAction = [&](int code) {
+        if (code == 'x' || code == ui::kKeyBackspace) {
+            form.Text1.setText("");
+        }
+    };
+    QTest::keyClicks(text1, "ab");
+    QTest::keyClick(text1, 'x');
+    EXPECT_EQ(form.Text1.text(), "x");
+    EXPECT_EQ(text1->text(), "x");
+
+    QTest::keyClick(text1, Qt::Key_Backspace);
+    EXPECT_EQ(form.Text1.text(), "");
+    EXPECT_EQ(text1->text(), "");
+}
+
+TEST_F(QtTypingTest, AKeyWhoseHandlerUnloadsTheFormOrEndsTheProgramIsNotApplied) {
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"unload", [&] { host.unload(form); }},
+        {"end", [&] { host.end(); }},
+    };
+    for (const auto& [name, action] : cases) {
+        SCOPED_TRACE(name);
+        if (!form.loaded()) {
+            host.show(form, ui::Modality::Modeless);
+        }
+        QPointer<QLineEdit> box = widgetOf<QLineEdit>(form.Text1);
+        QTest::keyClicks(box, "ab");
+        form.text1KeyAction = [&](int code) {
+            if (code == 'q') {
+                action();
+            }
+        };
+
+        QTest::keyClick(box, 'q');
+
+        EXPECT_FALSE(form.loaded());
+        EXPECT_EQ(form.Text1.text(), "ab");
+        ASSERT_FALSE(box.isNull());
+        EXPECT_EQ(box->text(), "ab");
+        EXPECT_FALSE(box->isVisible());
+        deleteUnloadedWindows();
+        EXPECT_TRUE(box.isNull());
+        form.text1KeyAction = nullptr;
+    }
+    EXPECT_TRUE(host.ended());
+}
+
+TEST_F(QtTypingTest, MaskShowsItsCharacterForEachTypedOneAndCanChangeAtRunTime) {
+    auto* text2 = widgetOf<QLineEdit>(form.Text2);
+    QTest::keyClicks(text2, "abc");
+    EXPECT_EQ(text2->displayText(), "###");
+    EXPECT_EQ(form.Text2.text(), "abc");
+
+    for (const char* mask : {"", "*", "#"}) {
+        SCOPED_TRACE(mask);
+        form.Text2.setPasswordChar(mask);
+        const QString shown = *mask == '\0' ? QString("abc") : QString(3, QLatin1Char(*mask));
+        EXPECT_EQ(text2->displayText(), shown);
+        QTest::keyClick(text2, 'd');
+        EXPECT_EQ(text2->displayText().size(), 4);
+        QTest::keyClick(text2, Qt::Key_Backspace);
+    }
+    EXPECT_EQ(form.Text2.text(), "abc");
+}
+
+TEST_F(QtTypingTest, MaximumLengthCountsCharactersNotBytes) {
+    QTest::keyClicks(text1, "abcdefghijklm");
+    EXPECT_EQ(form.Text1.text(), "abcdefghijkl");
+
+    form.Text1.setText("");
+    type(text1, QString::fromUtf8("äöüßÄÖÜäöüßÄÖ"));
+    EXPECT_EQ(form.Text1.text(), "äöüßÄÖÜäöüßÄ");
+
+    // A box without a limit takes more than QLineEdit's own default of 32767 characters.
+    const std::string longText(40000, 'a');
+    form.Text3.setText(longText);
+    EXPECT_EQ(widgetOf<QLineEdit>(form.Text3)->text().size(), 40000);
+}
+
+}  // namespace
+}  // namespace merkbox::testing
