@@ -199,9 +199,10 @@ bool FormView::event(QEvent* event) {
 }
 
 void FormView::closeEvent(QCloseEvent* event) {
-    // Closing is the form's decision: it unloads itself or ends the program.
+    // Closing is the form's decision: it unloads itself or ends the program. A disabled window
+    // is asked too (the main window behind the password prompt); one behind a modal is not.
     event->ignore();
-    if (form_ != nullptr && form_->acceptsInput()) {
+    if (form_ != nullptr && form_->loaded() && form_->host().acceptsInput(*form_)) {
         ui::Form& form = *form_;
         runHandler([&form] { form.Form_QueryUnload(); });
     }
