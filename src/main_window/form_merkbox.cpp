@@ -16,6 +16,27 @@ FormMerkbox::FormMerkbox(ui::Host& host, app::WindowSet& windows)
       Daten2(engine_, std::string(store::kStoreFileName), std::string(store::kPasswordTable)) {
     Command1.onClick = [this] { Command1_Click(); };
     Combo1.onClick = [this] { Combo1_Click(); };
+    Command4.onClick = [this] { Command4_Click(); };
+    Command5.onClick = [this] { Command5_Click(); };
+    Command2.onClick = [this] { Command2_Click(); };
+    Command3.onClick = [this] { Command3_Click(); };
+    Command6.onClick = [this] { Command6_Click(); };
+    Check1.onClick = [this] { Check1_Click(); };
+    Command9.onClick = [this] { Command9_Click(); };
+    Command10.onClick = [this] { Command10_Click(); };
+    Text1.onKeyPress = [this](int code) { Text1_KeyPress(code); };
+    Text2.onKeyPress = [this](int code) { Text2_KeyPress(code); };
+    Text3.onKeyPress = [this](int code) { Text3_KeyPress(code); };
+    Text7.onKeyPress = [this](int code) { Text7_KeyPress(code); };
+}
+
+void FormMerkbox::showCurrentEntry() {
+    ui::attempt([&] { copyField(0, Text6); });
+    ui::attempt([&] { copyField(1, Text5); });
+    ui::attempt([&] { copyField(2, Text4); });
+    ui::attempt([&] { copyField(0, Text1); });
+    ui::attempt([&] { copyField(1, Text2); });
+    ui::attempt([&] { copyField(2, Text3); });
 }
 
 void FormMerkbox::copyField(int position, ui::TextBox& box) {

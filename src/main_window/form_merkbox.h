@@ -81,11 +81,29 @@ class FormMerkbox : public ui::Form {
     // Loads the shown entry's secret fields into both rows, once the vault is open.
     void loadShownSecrets();
 
+    // Attempts of the plain-text reveal's password check; kept while the program runs.
+    std::int16_t revealAttempts = 0;
+
     void Form_Load() override;
     void Form_QueryUnload() override;
     void Command1_Click();
     void Combo1_Click();
     void Combo1_Change();
+
+    void Command4_Click();
+    void Command5_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command6_Click();
+
+    void Check1_Click();
+    void Command9_Click();
+    void Command10_Click();
+
+    void Text1_KeyPress(int code);
+    void Text2_KeyPress(int code);
+    void Text3_KeyPress(int code);
+    void Text7_KeyPress(int code);
 
   protected:
     void design() override;
@@ -93,6 +111,12 @@ class FormMerkbox : public ui::Form {
   private:
     // Copies a field of the current entry into a box; a field without a value fails.
     void copyField(int position, ui::TextBox& box);
+    // Shows the current entry in the display row and the edit row, each copy on its own.
+    void showCurrentEntry();
+    // The key rule of the edit boxes: may the entry be saved now?
+    void decideSaveButton();
+    // Reports a save that did not reach the store.
+    void reportFailedSave(const store::StoreError& error);
 };
 
 }  // namespace merkbox::main_window

@@ -20,12 +20,7 @@ void FormMerkbox::Combo1_Click() {
             matches = name && *name == Combo1.text();
         });
         if (matches) {
-            ui::attempt([&] { copyField(0, Text6); });
-            ui::attempt([&] { copyField(1, Text5); });
-            ui::attempt([&] { copyField(2, Text4); });
-            ui::attempt([&] { copyField(0, Text1); });
-            ui::attempt([&] { copyField(1, Text2); });
-            ui::attempt([&] { copyField(2, Text3); });
+            showCurrentEntry();
             ui::attempt([&] { Command5.setEnabled(true); });
             modus = 0;
             return;

@@ -50,12 +50,7 @@ void FormMerkbox::Form_Load() {
     ui::attempt([&] { hasEntries = Daten1.Recordset().RecordCount() > 0; });
     if (hasEntries) {
         ui::attempt([&] { Daten1.Recordset().MoveFirst(); });
-        ui::attempt([&] { copyField(0, Text6); });
-        ui::attempt([&] { copyField(1, Text5); });
-        ui::attempt([&] { copyField(2, Text4); });
-        ui::attempt([&] { copyField(0, Text1); });
-        ui::attempt([&] { copyField(1, Text2); });
-        ui::attempt([&] { copyField(2, Text3); });
+        showCurrentEntry();
     }
     modus = 0;
     ui::attemptIf([&] { return !Text1.text().empty(); }, [&] { Check1.setEnabled(true); });

@@ -1,0 +1,47 @@
+#include "main_window/entry_list.h"
+#include "main_window/form_merkbox.h"
+#include "ui/error_modes.h"
+#include "ui/host.h"
+
+namespace merkbox::main_window {
+
+// Delete: after the question the shown entry goes, and the window waits with empty rows for
+// the next selection.
+void FormMerkbox::Command3_Click() {
+    if (host().messageBox("Diese Daten jetzt löschen?", ui::Buttons::YesNo, ui::Icon::Stop) !=
+        ui::Answer::Yes) {
+        return;
+    }
+    modus = 0;
+    ui::attempt([&] { Daten1.Recordset().Delete(); });
+    for (ui::TextBox* box : {&Text6, &Text5, &Text4, &Text1, &Text2, &Text3}) {
+        ui::attempt([&] { box->setText(""); });
+    }
+    refillEntryList(Combo1, Label3, Daten1, FirstMove::MoveFirst);
+    ui::attempt([&] { Command2.setEnabled(false); });
+    ui::attempt([&] { Command5.setEnabled(false); });
+    ui::attemptIf([&] { return Combo1.items().empty(); }, [&] { Check1.setEnabled(false); });
+    ui::attemptIf([&] { return Daten1.Recordset().RecordCount() == 0; },
+                  [&] { Command3.setEnabled(false); });
+}
+
+// Leave editing: nothing typed is stored, and the entry shown before editing is current again.
+void FormMerkbox::Command6_Click() {
+    ui::attemptIf([&] { return Daten1.Recordset().RecordCount() > 0 && lesezeichen; },
+                  [&] { Daten1.Recordset().SetBookmark(lesezeichen.value()); });
+    ui::attempt([&] { Text1.setVisible(false); });
+    ui::attempt([&] { Text2.setVisible(false); });
+    ui::attempt([&] { Text3.setVisible(false); });
+    ui::attempt([&] { Command6.setVisible(false); });
+    ui::attemptIf([&] { return !Combo1.items().empty(); },
+                  [&] {
+                      ui::attempt([&] { Command3.setEnabled(true); });
+                      ui::attempt([&] { copyField(0, Text1); });
+                      ui::attempt([&] { copyField(1, Text2); });
+                      ui::attempt([&] { copyField(2, Text3); });
+                      ui::attempt([&] { Label2.setCaption("Eintrag auswählen"); });
+                  });
+    ui::attempt([&] { Combo1.setVisible(true); });
+}
+
+}  // namespace merkbox::main_window

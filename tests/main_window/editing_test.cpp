@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/connection.h"
+#include "ui/controls.h"
+#include "unlocked_window.h"
+
+namespace merkbox::testing {
+namespace {
+
+const Entry kBank{"Bank", "DE00 1234", "4711"};
+const Entry kMail{"Mail", "anna@example.org", "geheim"};
+
+class EditingTest : public UnlockedWindowTest {};
+
+TEST_F(EditingTest, SaveInViewingDoesNothing) {
+    startWith({kBank});
+    const std::vector<std::string> before = rows();
+    merkbox().Command2_Click();
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{kBank});
+}
+
+TEST_F(EditingTest, NoLeavesEditingAsItWasAndTheNextClickAsksAgain) {
+    startWith({kBank});
+    merkbox().Command4.click();
+    typeRow("Neu", "1", "2");
+    save(ui::Answer::No);
+    EXPECT_EQ(host.log,
+              std::vector<std::string>{"message: Möchten Sie diese Daten jetzt speichern?"});
+    EXPECT_TRUE(merkbox().Text1.visible());
+    EXPECT_EQ(merkbox().Text1.text(), "Neu");
+    EXPECT_TRUE(merkbox().Command2.enabled());
+    EXPECT_EQ(merkbox().modus, 2);
+    save(ui::Answer::Yes);
+    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{kBank, {"Neu", "1", "2"}}));
+}
+
+TEST_F(EditingTest, NewEntryOnAnEmptyStoreIsListedAndCounted) {
+    startWith({});
+    merkbox().Command4.click();
+    EXPECT_EQ(merkbox().focus(), &merkbox().Text1);
+    EXPECT_EQ(merkbox().Label2.caption(), "Hier neue Daten eingeben");
+    typeRow("Bank", "DE00 1234", "4711");
+    save();
+    EXPECT_EQ(merkbox().Combo1.items(), std::vector<std::string>{"Bank"});
+    EXPECT_EQ(merkbox().Combo1.text(), "Bank");
+    EXPECT_EQ(merkbox().Label3.caption(), "1  Eintrag gespeichert");
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"Bank", "DE00 1234", "4711", "Bank", "DE00 1234", "4711"}));
+    EXPECT_TRUE(merkbox().Check1.enabled());
+    EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{kBank});
+}
+
+// After a save, both modes end in viewing with the same controls.
+struct AfterSaveCase {
+    std::string name;
+    bool newEntry;
+};
+
+class AfterSaveTest : public EditingTest, public ::testing::WithParamInterface<AfterSaveCase> {};
+
+TEST_P(AfterSaveTest, ControlsReturnToViewing) {
+    startWith({kBank, kMail});
+    select("Mail");
+    if (GetParam().newEntry) {
+        merkbox().Command4.click();
+        typeRow("Club", "7", "x");
+    } else {
+        merkbox().Command5.click();
+        EXPECT_EQ(merkbox().focus(), &merkbox().Text1);
+        EXPECT_EQ(merkbox().Label2.caption(), "Hier Daten ändern");
+        type(merkbox().Text3, "!");
+    }
+    EXPECT_FALSE(merkbox().Command3.enabled());
+    EXPECT_TRUE(merkbox().Command6.visible());
+    EXPECT_FALSE(merkbox().Combo1.visible());
+    save();
+    auto& window = merkbox();
+    EXPECT_FALSE(window.Command2.enabled());
+    EXPECT_FALSE(window.Command6.visible());
+    EXPECT_TRUE(window.Combo1.visible());
+    EXPECT_EQ(window.Label2.caption(), "Eintrag auswählen");
+    EXPECT_FALSE(window.Text1.visible());
+    EXPECT_FALSE(window.Text2.visible());
+    EXPECT_FALSE(window.Text3.visible());
+    EXPECT_TRUE(window.Command3.enabled());
+    EXPECT_TRUE(window.Command5.enabled());
+    EXPECT_EQ(window.modus, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AfterSaveTest,
+                         ::testing::Values(AfterSaveCase{"NewEntry", true},
+                                           AfterSaveCase{"Change", false}),
+                         [](const auto& param) { return param.param.name; });
+
+TEST_F(EditingTest, ChangeAndDeleteAfterSavingANewEntryActOnTheNewOne) {
+    startWith({kBank, kMail});
+    select("Bank");
+    merkbox().Command4.click();
+    typeRow("Club", "7", "x");
+    save();
+    EXPECT_EQ(currentName(), "Club");
+    merkbox().Command5.click();
+    merkbox().Text3.userEdit("");
+    type(merkbox().Text3, "neu");
+    save();
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{kBank, kMail, {"Club", "7", "neu"}}));
+    host.answer(ui::Answer::Yes);
+    merkbox().Command3.click();
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{kBank, kMail}));
+}
+
+TEST_F(EditingTest, NewEntryWithTheNameOfAnotherIsStoredListedTwiceAndIsTheOneActedOn) {
+    startWith({kBank, kMail});
+    merkbox().Command4.click();
+    typeRow("Bank", "zweites Konto", "1111");
+    save();
+    EXPECT_EQ(merkbox().Combo1.items(), (std::vector<std::string>{"Bank", "Mail", "Bank"}));
+    EXPECT_EQ(merkbox().Label3.caption(), "3  Einträge gespeichert");
+    // The saved entry is shown and current, not the earlier one of the same name.
+    EXPECT_EQ(merkbox().Text5.text(), "zweites Konto");
+    host.answer(ui::Answer::Yes);
+    merkbox().Command3.click();
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{kBank, kMail}));
+}
+
+TEST_F(EditingTest, ChangeTypedOnlyIntoSecretBoxesLeavesTheListAlone) {
+    startWith({kBank, kMail});
+    select("Mail");
+    int refills = 0;
+    merkbox().Combo1.setObserver([&](ui::Control& control, ui::Property property) {
+        auto& list = static_cast<ui::ComboBox&>(control);
+        refills += property == ui::Property::Items && list.items().empty() ? 1 : 0;
+    });
+    merkbox().Label3.setCaption("unberührt");
+    merkbox().Command5.click();
+    type(merkbox().Text2, "x");
+    type(merkbox().Text3, "y");
+    save();
+    EXPECT_EQ(refills, 0);
+    EXPECT_EQ(merkbox().Label3.caption(), "unberührt");
+    EXPECT_EQ(readEntries("Merkbox.mdb")[1], (Entry{"Mail", "anna@example.orgx", "geheimy"}));
+
+    // A key in the name box, even one that changes nothing in the end, makes every save refill.
+    merkbox().Command5.click();
+    type(merkbox().Text1, "x");
+    merkbox().Text1.typeKey(ui::kKeyBackspace);
+    save();
+    EXPECT_EQ(refills, 1);
+    EXPECT_EQ(merkbox().Label3.caption(), "2  Einträge gespeichert");
+    EXPECT_EQ(merkbox().namegetippt, 3);
+    merkbox().Command5.click();
+    type(merkbox().Text2, "z");
+    save();
+    EXPECT_EQ(refills, 2);
+    EXPECT_EQ(merkbox().Combo1.items(), (std::vector<std::string>{"Bank", "Mail"}));
+}
+
+TEST_F(EditingTest, FirstKeyInANewEntryEnablesSavingEvenWithEmptyBoxes) {
+    startWith({kBank});
+    merkbox().Command4.click();
+    EXPECT_FALSE(merkbox().Command2.enabled());
+    merkbox().Text2.typeKey(ui::kKeyBackspace);
+    EXPECT_TRUE(merkbox().Command2.enabled());
+    merkbox().Check1.setEnabled(false);
+    save();
+    EXPECT_TRUE(host.messages.size() == 1u);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{kBank, {"", "", ""}}));
+    EXPECT_FALSE(merkbox().Check1.enabled());
+    EXPECT_EQ(merkbox().Label3.caption(), "2  Einträge gespeichert");
+}
+
+TEST_F(EditingTest, StoredValuesAreExactlyTheTypedTextAndComeBackAfterARestart) {
+    startWith({});
+    merkbox().Command4.click();
+    typeRow(" Grüße # ", "  ", "ÄÖÜß€ 'x' \"y\"");
+    save();
+    restart();
+    type(frage().Textpwfrage, kMasterPassword);
+    frage().Command3.click();
+    EXPECT_EQ(rows(), (std::vector<std::string>{" Grüße # ", "  ", "ÄÖÜß€ 'x' \"y\"", " Grüße # ",
+                                                "  ", "ÄÖÜß€ 'x' \"y\""}));
+}
+
+// A store that refuses the new entry: the user is told, and nothing typed is lost.
+TEST_F(EditingTest, FailedSaveKeepsTheTypedEntryForAnotherTry) {
+    startWith({kBank});
+    merkbox().Command4.click();
+    typeRow("Neu", "1", "2");
+    {
+        // Another program holds the store locked for writing for longer than a save waits.
+        store::Connection other("Merkbox.mdb", testKey());
+        other.execute("BEGIN EXCLUSIVE");
+        save();
+        ASSERT_EQ(host.messages.size(), 2u);
+        EXPECT_EQ(host.messages[1].icon, ui::Icon::Exclamation);
+        EXPECT_EQ(host.messages[1].text.rfind("Die Daten konnten nicht gespeichert werden.", 0),
+                  0u);
+        EXPECT_NE(host.messages[1].text.find("Merkbox.mdb"), std::string::npos);
+        EXPECT_TRUE(merkbox().Text1.visible());
+        EXPECT_EQ(merkbox().Text1.text(), "Neu");
+        EXPECT_FALSE(merkbox().Combo1.visible());
+        EXPECT_TRUE(merkbox().Command2.enabled());
+        EXPECT_EQ(merkbox().modus, 2);
+        EXPECT_EQ(merkbox().Combo1.items(), std::vector<std::string>{"Bank"});
+        other.execute("ROLLBACK");
+    }
+    save();
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{kBank, {"Neu", "1", "2"}}));
+    EXPECT_EQ(merkbox().Combo1.items(), (std::vector<std::string>{"Bank", "Neu"}));
+}
+
+}  // namespace
+}  // namespace merkbox::testing

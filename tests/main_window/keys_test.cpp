@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "unlocked_window.h"
+
+namespace merkbox::testing {
+namespace {
+
+class KeysTest : public UnlockedWindowTest {
+  protected:
+    void SetUp() override {
+        UnlockedWindowTest::SetUp();
+        startWith({{"Bank", "DE", "4711"}});
+    }
+};
+
+TEST_F(KeysTest, AnyKeyInAFullChangeEnablesSaving) {
+    merkbox().Command5.click();
+    EXPECT_FALSE(merkbox().Command2.enabled());
+    merkbox().Text2.typeKey('x');
+    EXPECT_TRUE(merkbox().Command2.enabled());
+}
+
+TEST_F(KeysTest, TheBackspaceThatEmptiesABoxStillSeesItsCharacter) {
+    merkbox().Command5.click();
+    merkbox().Text2.typeKey(ui::kKeyBackspace);
+    merkbox().Text2.typeKey(ui::kKeyBackspace);
+    EXPECT_EQ(merkbox().Text2.text(), "");
+    EXPECT_TRUE(merkbox().Command2.enabled());
+    merkbox().Text3.typeKey('1');
+    EXPECT_FALSE(merkbox().Command2.enabled());
+}
+
+TEST_F(KeysTest, TheFirstCharacterInAnEmptyBoxEnablesSavingOnlyWithTheNextKey) {
+    merkbox().Command5.click();
+    merkbox().Text2.userEdit("");
+    merkbox().Text2.typeKey('a');
+    EXPECT_FALSE(merkbox().Command2.enabled());
+    merkbox().Text2.typeKey('b');
+    EXPECT_TRUE(merkbox().Command2.enabled());
+}
+
+TEST_F(KeysTest, DeletingOrPastingIsNoKeyPress) {
+    merkbox().Command5.click();
+    merkbox().Text1.userEdit("");
+    merkbox().Text3.userEdit("eingefügt");
+    EXPECT_FALSE(merkbox().Command2.enabled());
+    EXPECT_EQ(merkbox().namegetippt, 0);
+}
+
+TEST_F(KeysTest, EnterInTheEditBoxesNeverSaves) {
+    merkbox().Command4.click();
+    for (ui::TextBox* box : {&merkbox().Text1, &merkbox().Text2, &merkbox().Text3}) {
+        box->typeKey('a');
+        box->typeKey(ui::kKeyEnter);
+    }
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(merkbox().Command2.enabled());
+    EXPECT_EQ(merkbox().namegetippt, 3);
+    EXPECT_EQ(readEntries("Merkbox.mdb").size(), 1u);
+}
+
+}  // namespace
+}  // namespace merkbox::testing

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/control.h"
+#include "unlocked_window.h"
+
+namespace merkbox::testing {
+namespace {
+
+const std::string kWrong = ". Versuch: Das Passwort ist ungültig!";
+const std::string kThird =
+    "message: 3. Versuch: Das Passwort ist ungültig! Diese Funktion wird abgebrochen.";
+
+class RevealTest : public UnlockedWindowTest {
+  protected:
+    void SetUp() override {
+        UnlockedWindowTest::SetUp();
+        startWith({{"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "geheim"}});
+    }
+
+    void check(const std::string& password) {
+        merkbox().Text7.userEdit("");
+        type(merkbox().Text7, password);
+        merkbox().Command9.click();
+    }
+
+    // The masks of Text3, Text4, Text2, Text5, which always change together.
+    std::vector<std::string> masks() {
+        auto& window = merkbox();
+        return {window.Text3.passwordChar(), window.Text4.passwordChar(),
+                window.Text2.passwordChar(), window.Text5.passwordChar()};
+    }
+
+    const std::vector<std::string> kMasked = std::vector<std::string>(4, "#");
+    const std::vector<std::string> kRevealed = std::vector<std::string>(4, "");
+};
+
+TEST_F(RevealTest, TheFrameCoversTheBoxesBeforeTheyAreUnmasked) {
+    std::vector<std::string> order;
+    merkbox().Frame1.setObserver([&](ui::Control&, ui::Property property) {
+        if (property == ui::Property::Visible && merkbox().Frame1.visible()) {
+            order.push_back("frame shown");
+        }
+    });
+    for (ui::TextBox* box :
+         {&merkbox().Text3, &merkbox().Text4, &merkbox().Text2, &merkbox().Text5}) {
+        box->setObserver([&order](ui::Control& control, ui::Property property) {
+            if (property == ui::Property::PasswordChar) {
+                order.push_back(control.name() + " unmasked");
+            }
+        });
+    }
+    merkbox().Check1.userClick();
+    EXPECT_EQ(order, (std::vector<std::string>{"frame shown", "Text3 unmasked", "Text4 unmasked",
+                                               "Text2 unmasked", "Text5 unmasked"}));
+    EXPECT_FALSE(merkbox().Check1.enabled());
+    EXPECT_EQ(merkbox().Check1.value(), 1);
+    EXPECT_EQ(merkbox().focus(), &merkbox().Text7);
+    EXPECT_EQ(merkbox().Text7.maxLength, 12);
+    EXPECT_EQ(merkbox().Text7.passwordChar(), "#");
+}
+
+struct RevealCase {
+    std::string typed;
+    bool opens;
+};
+
+class RevealPasswordTest : public RevealTest, public ::testing::WithParamInterface<RevealCase> {};
+
+TEST_P(RevealPasswordTest, OpensOnlyForTheMasterPassword) {
+    merkbox().Check1.userClick();
+    check(GetParam().typed);
+    if (GetParam().opens) {
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_FALSE(merkbox().Frame1.visible());
+        EXPECT_EQ(masks(), kRevealed);
+        EXPECT_EQ(merkbox().Check1.value(), 1);
+        EXPECT_TRUE(merkbox().Check1.enabled());
+    } else {
+        EXPECT_EQ(host.log, std::vector<std::string>{"message: 1" + kWrong});
+        EXPECT_TRUE(merkbox().Frame1.visible());
+        EXPECT_EQ(merkbox().Text7.text(), "");
+        EXPECT_EQ(merkbox().focus(), &merkbox().Text7);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, RevealPasswordTest,
+                         ::testing::Values(RevealCase{"Meister", true},
+                                           RevealCase{"  Meister ", true},
+                                           RevealCase{"meister", false},
+                                           RevealCase{"    ", false}));
+
+TEST_F(RevealTest, TheCounterRunsOnAcrossRevealsUntilTheThirdFailure) {
+    merkbox().Check1.userClick();
+    check("falsch");
+    check(kMasterPassword);
+    merkbox().Check1.userClick();
+    EXPECT_EQ(masks(), kMasked);
+    merkbox().Check1.userClick();
+    check("falsch");
+    check("falsch");
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"message: 1" + kWrong, "message: 2" + kWrong, kThird}));
+    EXPECT_FALSE(merkbox().Frame1.visible());
+    EXPECT_EQ(masks(), kMasked);
+    EXPECT_EQ(merkbox().Check1.value(), 0);
+    EXPECT_TRUE(merkbox().Check1.enabled());
+    EXPECT_EQ(merkbox().revealAttempts, 0);
+    EXPECT_FALSE(host.ended());
+}
+
+TEST_F(RevealTest, HidingTheFrameResetsTheCounter) {
+    merkbox().Check1.userClick();
+    check("falsch");
+    merkbox().Command10.click();
+    EXPECT_FALSE(merkbox().Frame1.visible());
+    EXPECT_EQ(masks(), kMasked);
+    EXPECT_EQ(merkbox().Check1.value(), 0);
+    EXPECT_TRUE(merkbox().Check1.enabled());
+    merkbox().Check1.userClick();
+    check("falsch");
+    EXPECT_EQ(host.log.back(), "message: 1" + kWrong);
+}
+
+TEST_F(RevealTest, AnEmptyBoxAbandonsTheRevealAndKeepsTheCounter) {
+    merkbox().Check1.userClick();
+    check("falsch");
+    check("");
+    EXPECT_FALSE(merkbox().Frame1.visible());
+    EXPECT_EQ(masks(), kMasked);
+    EXPECT_EQ(merkbox().Check1.value(), 0);
+    EXPECT_EQ(merkbox().revealAttempts, 2);
+    EXPECT_EQ(host.messages.size(), 1u);
+}
+
+TEST_F(RevealTest, UntickingMasksAtOnceAndEmptiesThePasswordBox) {
+    merkbox().Check1.userClick();
+    check(kMasterPassword);
+    merkbox().Text7.userEdit("Rest");
+    merkbox().Check1.userClick();
+    EXPECT_EQ(masks(), kMasked);
+    EXPECT_EQ(merkbox().Text7.text(), "");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(RevealTest, EntriesSelectedWhileRevealedShowInPlainTextAndNamesAreNeverMasked) {
+    merkbox().Check1.userClick();
+    check(kMasterPassword);
+    select("Mail");
+    EXPECT_EQ(masks(), kRevealed);
+    EXPECT_EQ(merkbox().Text4.text(), "geheim");
+    EXPECT_EQ(merkbox().Text6.passwordChar(), "");
+    EXPECT_EQ(merkbox().Text1.passwordChar(), "");
+}
+
+TEST_F(RevealTest, EnterInThePasswordBoxChecksLikeTheButton) {
+    merkbox().Check1.userClick();
+    type(merkbox().Text7, kMasterPassword);
+    merkbox().Text7.typeKey(ui::kKeyEnter);
+    EXPECT_EQ(masks(), kRevealed);
+    EXPECT_FALSE(merkbox().Frame1.visible());
+}
+
+}  // namespace
+}  // namespace merkbox::testing
