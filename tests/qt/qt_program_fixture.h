@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/window_set.h"
+#include "qt_host_fixture.h"
+#include "support/store_fixture.h"
+
+namespace merkbox::testing {
+
+// The program's own windows on real widgets, started in a fresh working directory.
+class QtProgramTest : public QtHostTest {
+  protected:
+    QtProgramTest() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "merkbox-qt-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+
+    ~QtProgramTest() override {
+        windows.reset();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    void start() {
+        windows = std::make_unique<app::WindowSet>(host);
+        windows->merkbox.vault().setCostForTests(kTestCost);
+        host.dispatch([this] { host.show(windows->merkbox, ui::Modality::Modeless); });
+    }
+
+    main_window::FormMerkbox& merkbox() { return windows->merkbox; }
+
+    std::unique_ptr<app::WindowSet> windows;
+
+  private:
+    std::filesystem::path dir_;
+    std::filesystem::path previous_;
+};
+
+}  // namespace merkbox::testing
