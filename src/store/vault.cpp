@@ -68,6 +68,9 @@ std::string toBase64(const unsigned char* bytes, std::size_t size) {
 }
 
 std::vector<unsigned char> fromBase64(std::string_view text, StoreErrorCause cause) {
+    if (text.empty()) {
+        return {};
+    }
     std::vector<unsigned char> bytes(text.size());
     std::size_t size = 0;
     const char* end = nullptr;
@@ -140,7 +143,8 @@ Verifier parseVerifier(std::string_view text) {
 void deriveKey(SecretBytes& key, std::string_view password, const unsigned char* salt,
                const KdfCost& cost) {
     std::string_view trimmed = trimBlanks(password);
-    if (crypto_pwhash(key.data(), key.size(), trimmed.data(), trimmed.size(), salt, cost.passes,
+    const char* text = trimmed.empty() ? "" : trimmed.data();
+    if (crypto_pwhash(key.data(), key.size(), text, trimmed.size(), salt, cost.passes,
                       cost.memoryBytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
         fail(StoreErrorCause::Database, "not enough memory to derive the key");
     }
@@ -187,7 +191,8 @@ KdfCost productionCost() {
 std::string_view trimBlanks(std::string_view text) {
     std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) {
-        return {};
+        // Empty, but still pointing into the text: libsodium takes no null pointer.
+        return text.substr(0, 0);
     }
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }

@@ -67,6 +67,10 @@ struct RevealCase {
     bool opens;
 };
 
+void PrintTo(const RevealCase& reveal, std::ostream* out) {
+    *out << '"' << reveal.typed << '"';
+}
+
 class RevealPasswordTest : public RevealTest, public ::testing::WithParamInterface<RevealCase> {};
 
 TEST_P(RevealPasswordTest, OpensOnlyForTheMasterPassword) {

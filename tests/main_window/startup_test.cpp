@@ -84,6 +84,10 @@ struct PasswordCase {
     bool firstStart;
 };
 
+void PrintTo(const PasswordCase& stored, std::ostream* out) {
+    *out << '"' << stored.stored << '"';
+}
+
 class StoredPasswordTest : public WindowsTest,
                            public ::testing::WithParamInterface<PasswordCase> {};
 
@@ -103,6 +107,10 @@ struct CountCase {
     int entries;
     std::string label;
 };
+
+void PrintTo(const CountCase& count, std::ostream* out) {
+    *out << count.entries << " entries";
+}
 
 class CountLabelTest : public WindowsTest, public ::testing::WithParamInterface<CountCase> {};
 

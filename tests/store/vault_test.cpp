@@ -35,6 +35,10 @@ struct PasswordCheck {
     bool opens;
 };
 
+void PrintTo(const PasswordCheck& check, std::ostream* out) {
+    *out << '"' << check.stored << "\" typed as \"" << check.typed << '"';
+}
+
 class VaultPasswordTest : public ::testing::TestWithParam<PasswordCheck> {};
 
 TEST_P(VaultPasswordTest, OpensExactlyWhenTheTrimmedTextsAreEqual) {
