@@ -1,6 +1,8 @@
 #pragma once
 
+#include "info_window/merkboxhilfe.h"
 #include "main_window/form_merkbox.h"
+#include "password/pwform.h"
 #include "password/pwfrage.h"
 #include "password/pwstartform.h"
 #include "ui/host.h"
@@ -12,11 +14,17 @@ namespace merkbox::app {
 class WindowSet {
   public:
     explicit WindowSet(ui::Host& host)
-        : merkbox(host, *this), frage(host, *this), startform(host, *this) {}
+        : merkbox(host, *this),
+          frage(host, *this),
+          startform(host, *this),
+          change(host, *this),
+          information(host) {}
 
     main_window::FormMerkbox merkbox;
     password::pwfrage frage;
     password::pwstartform startform;
+    password::pwform change;
+    info_window::Merkboxhilfe information;
 };
 
 }  // namespace merkbox::app

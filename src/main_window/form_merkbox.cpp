@@ -21,6 +21,8 @@ FormMerkbox::FormMerkbox(ui::Host& host, app::WindowSet& windows)
     Command2.onClick = [this] { Command2_Click(); };
     Command3.onClick = [this] { Command3_Click(); };
     Command6.onClick = [this] { Command6_Click(); };
+    Command7.onClick = [this] { Command7_Click(); };
+    Command8.onClick = [this] { Command8_Click(); };
     Check1.onClick = [this] { Check1_Click(); };
     Command9.onClick = [this] { Command9_Click(); };
     Command10.onClick = [this] { Command10_Click(); };

@@ -96,6 +96,9 @@ class FormMerkbox : public ui::Form {
     void Command3_Click();
     void Command6_Click();
 
+    void Command7_Click();
+    void Command8_Click();
+
     void Check1_Click();
     void Command9_Click();
     void Command10_Click();

@@ -25,6 +25,7 @@ class WindowsTest : public TempWorkingDirTest {
     main_window::FormMerkbox& merkbox() { return windows_->merkbox; }
     password::pwfrage& frage() { return windows_->frage; }
     password::pwstartform& startform() { return windows_->startform; }
+    app::WindowSet& windows() { return *windows_; }
 
     FakeHost host;
 

@@ -1,0 +1,120 @@
+#include "password/pwform.h"
+
+#include "app/window_set.h"
+#include "password/new_password.h"
+#include "password/password_check.h"
+#include "store/vault.h"
+#include "ui/host.h"
+
+namespace merkbox::password {
+
+pwform::pwform(ui::Host& host, app::WindowSet& windows)
+    : ui::Form(host, "pwform"), windows_(&windows) {
+    Text7.onKeyPress = [this](int code) { Text7_KeyPress(code); };
+    Command9.onClick = [this] { Command9_Click(); };
+    Command10.onClick = [this] { Command10_Click(); };
+    Command1.onClick = [this] { Command1_Click(); };
+    Check1.onClick = [this] { Check1_Click(); };
+    Command4.onClick = [this] { Command4_Click(); };
+    Text1.onKeyPress = [this](int code) { Text1_KeyPress(code); };
+    Command3.onClick = [this] { Command3_Click(); };
+    Text2.onKeyPress = [this](int code) { Text2_KeyPress(code); };
+}
+
+void pwform::Form_Load() {
+    Frame2.setVisible(true);
+}
+
+// The store keeps no password that could be copied into the boxes; the check fills them.
+void pwform::Form_Activate() {
+    if (Text7.usable()) {
+        setFocus(Text7);
+    }
+}
+
+void pwform::Text7_KeyPress(int code) {
+    if (code == ui::kKeyEnter) {
+        Command9_Click();
+    }
+}
+
+void pwform::Command9_Click() {
+    const std::string typed = Text7.text();
+    checkPassword(
+        *this, Text7, attempts, windows_->merkbox.Daten2,
+        [](const std::string& verifier, const std::string& password) {
+            return store::Vault::opens(verifier, password);
+        },
+        CheckOutcomes{
+            [this] {
+                Check1.setValue(0);
+                host().unload(*this);
+            },
+            [this, &typed] {
+                Frame2.setVisible(false);
+                // The boxes hold the current password, as the text that passed the check.
+                Text1.setText(typed);
+                Text2.setText(typed);
+                setFocus(Text1);
+                Command3.setEnabled(true);
+                Command4.setEnabled(true);
+            },
+            "3. Versuch: Das Passwort ist ungültig! Diese Funktion wird abgebrochen.",
+            [this] {
+                Check1.setValue(0);
+                attempts = 0;
+                host().unload(*this);
+            },
+        });
+}
+
+void pwform::Command10_Click() {
+    Check1.setValue(0);
+    attempts = 0;
+    host().unload(*this);
+}
+
+void pwform::Command1_Click() {
+    host().unload(*this);
+}
+
+void pwform::Check1_Click() {
+    if (Text1.passwordChar() == "#") {
+        setFocus(Text1);
+    }
+    const std::string mask = Text1.passwordChar().empty() ? "#" : "";
+    Text1.setPasswordChar(mask);
+    Text2.setPasswordChar(mask);
+    Text7.setText("");
+}
+
+void pwform::Command4_Click() {
+    Text1.setText("");
+    Text2.setText("");
+    setFocus(Text1);
+}
+
+void pwform::Text1_KeyPress(int code) {
+    if (code == ui::kKeyEnter) {
+        setFocus(Text2);
+    }
+}
+
+// The same data key is wrapped under the new password, so every entry stays readable.
+void pwform::Command3_Click() {
+    store::Vault& vault = windows_->merkbox.vault();
+    if (checkAndSaveNewPassword(
+            *this, Text1, Text2, windows_->merkbox.Daten2,
+            [&vault](const std::string& password) { return vault.rewrap(password); })) {
+        host().unload(*this);
+    }
+}
+
+// Enter saves only once the current password has passed the check, as the save button does.
+void pwform::Text2_KeyPress(int code) {
+    if (code == ui::kKeyEnter && Command3.enabled()) {
+        Command3_Click();
+    }
+}
+
+}  // namespace merkbox::password

@@ -1,0 +1,64 @@
+#include "password/pwform.h"
+#include "ui/design_helpers.h"
+
+namespace merkbox::password {
+
+void pwform::design() {
+    clientWidth = 4935;
+    clientHeight = 2745;
+    borderStyle = ui::BorderStyle::FixedDialog;
+    startPosition = ui::StartPosition::CenterOwner;
+    backColor = ui::kLightGrey;
+    icon = "password";
+
+    ui::place(Frame1, 120, 120, 3255, 2070);
+    Frame1.caption = " Bitte das Passwort 2 x eingeben ";
+    ui::place(Bezeichnung2, 150, 375, 315, 315, std::nullopt, &Frame1);
+    Bezeichnung2.setCaption("1.");
+    Bezeichnung2.backColor = ui::kLightOrange;
+    ui::place(Text1, 555, 375, 2415, 315, 0, &Frame1);
+    Text1.setPasswordChar("#");
+    Text1.maxLength = 12;
+    ui::place(Bezeichnung3, 150, 825, 315, 315, std::nullopt, &Frame1);
+    Bezeichnung3.setCaption("2.");
+    Bezeichnung3.backColor = ui::kLightOrange;
+    ui::place(Text2, 555, 825, 2415, 315, 1, &Frame1);
+    Text2.setPasswordChar("#");
+    Text2.maxLength = 12;
+    ui::place(Check1, 555, 1560, 2655, 255, 2, &Frame1);
+    Check1.caption = "  Passwort         in Klartext";
+
+    // Covers Frame1's caption, both boxes and their labels, and leaves Check1 in sight.
+    ui::place(Frame2, 120, 60, 3255, 1440);
+    Frame2.setVisible(false);
+    ui::place(Label4, 240, 240, 2775, 255, std::nullopt, &Frame2);
+    Label4.setCaption("Bitte Passwort eingeben");
+    Label4.foreColor = ui::kDarkBlue;
+    ui::place(Shape3, 150, 600, 2955, 615, std::nullopt, &Frame2);
+    Shape3.foreColor = ui::kDarkBlue;
+    ui::place(Text7, 270, 735, 1560, 315, 8, &Frame2);
+    Text7.setPasswordChar("#");
+    Text7.maxLength = 12;
+    ui::place(Command9, 2040, 720, 380, 350, 7, &Frame2);
+    Command9.setToolTip(" Passwort prüfen ");
+    Command9.picture = "check_password";
+    ui::place(Command10, 2535, 720, 380, 350, 6, &Frame2);
+    Command10.setToolTip(" Rahmen ausblenden ");
+    Command10.picture = "hide_frame";
+
+    ui::place(Picture1, 3975, 240, 480, 480);
+    Picture1.picture = "merkbox";
+    ui::place(Command4, 3480, 2220, 405, 405, 5);
+    Command4.setToolTip(" Neuer Eintrag ");
+    Command4.picture = "new_entry";
+    Command4.setEnabled(false);
+    ui::place(Command3, 3960, 2220, 405, 405, 4);
+    Command3.setToolTip(" Passwort speichern ");
+    Command3.picture = "save";
+    Command3.setEnabled(false);
+    ui::place(Command1, 4440, 2220, 405, 405, 3);
+    Command1.setToolTip(" Fenster schließen ");
+    Command1.picture = "close_window";
+}
+
+}  // namespace merkbox::password

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../main_window/unlocked_window.h"
+
+namespace merkbox::testing {
+namespace {
+
+const std::string kWrong = ". Versuch: Das Passwort ist ungültig!";
+const std::string kThird =
+    "message: 3. Versuch: Das Passwort ist ungültig! Diese Funktion wird abgebrochen.";
+
+class PasswordChangeTest : public UnlockedWindowTest {
+  protected:
+    void SetUp() override {
+        UnlockedWindowTest::SetUp();
+        startWith({{"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "geheim"}});
+        open();
+    }
+
+    password::pwform& change() { return windows().change; }
+
+    void open() {
+        merkbox().Command8.click();
+        ASSERT_TRUE(change().loaded());
+    }
+
+    void check(const std::string& password) {
+        change().Text7.userEdit("");
+        type(change().Text7, password);
+        change().Command9.click();
+    }
+};
+
+TEST_F(PasswordChangeTest, OpensWithTheCheckFrameOverTheNewPasswordBoxes) {
+    EXPECT_TRUE(host.isModal(change()));
+    EXPECT_TRUE(change().Frame2.visible());
+    EXPECT_EQ(change().focus(), &change().Text7);
+    EXPECT_FALSE(change().Command3.enabled());
+    EXPECT_FALSE(change().Command4.enabled());
+    EXPECT_EQ(change().Text1.passwordChar(), "#");
+    EXPECT_EQ(change().Frame1.caption, " Bitte das Passwort 2 x eingeben ");
+    // The main window waits.
+    merkbox().Command4.click();
+    EXPECT_EQ(merkbox().modus, 0);
+}
+
+TEST_F(PasswordChangeTest, AnEmptyCheckClosesWithoutAWordAndKeepsTheCounter) {
+    check("falsch");
+    check("");
+    EXPECT_FALSE(change().loaded());
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(change().attempts, 2);
+}
+
+TEST_F(PasswordChangeTest, TheThirdWrongPasswordClosesAndTheNextOpeningCountsFromOne) {
+    check("eins");
+    check("zwei");
+    check("drei");
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"show modal: pwform", "message: 1" + kWrong,
+                                        "message: 2" + kWrong, kThird, "unload: pwform"}));
+    EXPECT_EQ(change().attempts, 0);
+    open();
+    check("vier");
+    EXPECT_EQ(host.log.back(), "message: 1" + kWrong);
+}
+
+TEST_F(PasswordChangeTest, TheCounterSurvivesClosingTheWindow) {
+    check("falsch");
+    change().Command1.click();
+    EXPECT_FALSE(change().loaded());
+    open();
+    check("falsch");
+    EXPECT_EQ(host.log.back(), "message: 2" + kWrong);
+}
+
+TEST_F(PasswordChangeTest, HidingTheFrameClosesTheWindowAndResetsTheCounter) {
+    check("falsch");
+    change().Command10.click();
+    EXPECT_FALSE(change().loaded());
+    EXPECT_EQ(change().attempts, 0);
+}
+
+TEST_F(PasswordChangeTest, AfterTheCheckTheBoxesHoldTheCurrentPasswordAndSaveItAgain) {
+    check(kMasterPassword);
+    EXPECT_FALSE(change().Frame2.visible());
+    EXPECT_EQ(change().Text1.text(), kMasterPassword);
+    EXPECT_EQ(change().Text2.text(), kMasterPassword);
+    EXPECT_EQ(change().focus(), &change().Text1);
+    EXPECT_TRUE(change().Command3.enabled());
+    EXPECT_TRUE(change().Command4.enabled());
+    host.answer(ui::Answer::Yes);
+    change().Command3.click();
+    EXPECT_EQ(host.log.back(), "unload: pwform");
+    EXPECT_TRUE(passwordOpens("Merkbox.mdb", kMasterPassword));
+}
+
+TEST_F(PasswordChangeTest, NewEntriesThenSaveSaysNoPasswordWasGiven) {
+    check(kMasterPassword);
+    change().Command4.click();
+    EXPECT_EQ(change().Text1.text(), "");
+    EXPECT_EQ(change().focus(), &change().Text1);
+    change().Command3.click();
+    EXPECT_EQ(host.log.back(), "message: Sie haben kein Passwort eingegeben!");
+    EXPECT_TRUE(change().loaded());
+}
+
+TEST_F(PasswordChangeTest, TheCheckBoxTwiceRestoresTheMasksAndEachClickEmptiesThePasswordBox) {
+    change().Text7.userEdit("abc");
+    change().Check1.userClick();
+    EXPECT_EQ(change().Text1.passwordChar(), "");
+    EXPECT_EQ(change().Text2.passwordChar(), "");
+    EXPECT_EQ(change().Text7.text(), "");
+    change().Text7.userEdit("abc");
+    change().Check1.userClick();
+    EXPECT_EQ(change().Text1.passwordChar(), "#");
+    EXPECT_EQ(change().Text2.passwordChar(), "#");
+    EXPECT_EQ(change().Text7.text(), "");
+}
+
+TEST_F(PasswordChangeTest, EnterInTheSecondBoxSavesOnlyAfterTheCheck) {
+    change().Text1.userEdit("neu");
+    change().Text2.userEdit("neu");
+    change().Text2.typeKey(ui::kKeyEnter);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(passwordOpens("Merkbox.mdb", kMasterPassword));
+}
+
+TEST_F(PasswordChangeTest, ANewPasswordKeepsEverySecretAndReplacesTheOldOne) {
+    check(kMasterPassword);
+    change().Command4.click();
+    type(change().Text1, "Neu-Geheim");
+    change().Text1.typeKey(ui::kKeyEnter);
+    type(change().Text2, "Neu-Geheim");
+    host.answer(ui::Answer::Yes);
+    change().Text2.typeKey(ui::kKeyEnter);
+    EXPECT_FALSE(change().loaded());
+    EXPECT_EQ(host.log.back(), "unload: pwform");
+    EXPECT_EQ(readEntries("Merkbox.mdb", "Neu-Geheim"),
+              (std::vector<Entry>{{"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "geheim"}}));
+
+    restart();
+    type(frage().Textpwfrage, kMasterPassword);
+    frage().Command3.click();
+    EXPECT_EQ(host.log.back(), "message: 1" + kWrong);
+    frage().Textpwfrage.userEdit("Neu-Geheim");
+    frage().Command3.click();
+    EXPECT_TRUE(merkbox().enabled());
+    EXPECT_EQ(merkbox().Text4.text(), "4711");
+}
+
+}  // namespace
+}  // namespace merkbox::testing
