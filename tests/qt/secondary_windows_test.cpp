@@ -1,0 +1,59 @@
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <string>
+
+#include "qt_program_fixture.h"
+
+namespace merkbox::testing {
+namespace {
+
+class QtSecondaryWindowsTest : public QtProgramTest {
+  protected:
+    void SetUp() override {
+        writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+        start();
+        QWidget* box = host.widgetFor(windows->frage.Textpwfrage);
+        type(box, kMasterPassword);
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(host.windowFor(merkbox())->isEnabled());
+    }
+
+    void click(const ui::Control& control) {
+        QTest::mouseClick(host.widgetFor(control), Qt::LeftButton);
+    }
+};
+
+TEST_F(QtSecondaryWindowsTest, PasswordChangeHoldsTheMainWindowUntilItIsClosed) {
+    bool mainTookInput = true;
+    bool insideModal = false;
+    QTimer::singleShot(0, [&] {
+        insideModal = windows->change.loaded();
+        mainTookInput = merkbox().acceptsInput();
+        // A click on the main window's new-entry button does nothing meanwhile.
+        click(merkbox().Command4);
+        click(windows->change.Command1);
+    });
+    click(merkbox().Command8);
+    // The click returned only once the window was closed.
+    EXPECT_TRUE(insideModal);
+    EXPECT_FALSE(mainTookInput);
+    EXPECT_FALSE(windows->change.loaded());
+    EXPECT_EQ(merkbox().modus, 0);
+    EXPECT_TRUE(merkbox().acceptsInput());
+}
+
+TEST_F(QtSecondaryWindowsTest, InformationWindowLeavesTheMainWindowUsableAndStaysOne) {
+    click(merkbox().Command7);
+    QWidget* information = host.windowFor(windows->information);
+    ASSERT_NE(information, nullptr);
+    EXPECT_TRUE(merkbox().acceptsInput());
+    click(merkbox().Command7);
+    EXPECT_EQ(host.windowFor(windows->information), information);
+    EXPECT_EQ(information->windowTitle(), "Merkbox");
+    click(merkbox().Command4);
+    EXPECT_EQ(merkbox().modus, 2);
+}
+
+}  // namespace
+}  // namespace merkbox::testing
