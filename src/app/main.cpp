@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/desktop_setup.h"
 #include "app/window_set.h"
 #include "qt/qt_host.h"
 
@@ -7,7 +8,7 @@
 // window, whose load handler does all start-up work, and runs until a window ends it.
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Merkbox");
+    merkbox::app::setUpDesktop(application);
     merkbox::qt::QtHost host;
     merkbox::app::WindowSet windows(host);
     return host.run(windows.merkbox);

@@ -1,0 +1,28 @@
+#include "app/desktop_setup.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace merkbox::app {
+
+void setUpDesktop(QApplication& application) {
+    QApplication::setApplicationName("Merkbox");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    // Owned by the application, which keeps using it until it ends.
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::German), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    }
+
+    // Liberation Sans has Arial's metrics; the old bitmap fonts have no Linux counterpart.
+    QFont::insertSubstitution("Arial", "Liberation Sans");
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    QFont::insertSubstitution("Small Fonts", "Liberation Sans Narrow");
+}
+
+}  // namespace merkbox::app
