@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the store fuzzer with clang, libFuzzer and the sanitizers, and runs it for SECONDS
+# (default 60) on a copy of the seed corpus. Prints the executions and the crashes at the end;
+# exits non-zero on any crash, leak, timeout or out-of-memory. CI runs `tools/fuzz.sh 60`;
+# `tools/fuzz.sh 3600` is the longer run. Findings are kept in build/fuzz/findings/.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+seconds="${1:-60}"
+case "$seconds" in
+    '' | *[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;;
+esac
+
+"$here/install-deps.sh"
+
+build="$root/build/fuzz"
+echo "=== fuzz build"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    -DMERKBOX_FUZZ=ON -DMERKBOX_SANITIZE=ON -DMERKBOX_WERROR=ON \
+    -DMERKBOX_BUILD_TESTS=OFF -DMERKBOX_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" --target merkbox_store_fuzzer
+
+# fsync is all but free in memory; the store flushes on every start-up.
+base="${TMPDIR:-/tmp}"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    base=/dev/shm
+fi
+work="$(mktemp -d "$base/merkbox-fuzz.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+cp -r "$root/fuzz/corpus" "$work/corpus"
+mkdir "$work/findings" "$work/tmp"
+
+echo "=== fuzzing for $seconds s"
+status=0
+(
+    cd "$work"
+    TMPDIR="$work/tmp" \
+        ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        "$build/fuzz/merkbox_store_fuzzer" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -dict="$root/fuzz/store.dict" -print_final_stats=1 \
+        -artifact_prefix="$work/findings/" corpus
+) >"$work/log" 2>&1 || status=$?
+
+runs="$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$work/log" | tail -n 1)"
+if [ -z "$runs" ]; then
+    runs="$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)/\1/p' "$work/log" | tail -n 1)"
+fi
+findings=("$work"/findings/crash-* "$work"/findings/leak-* "$work"/findings/timeout-* \
+    "$work"/findings/oom-*)
+crashes=0
+for finding in "${findings[@]}"; do
+    [ -e "$finding" ] && crashes=$((crashes + 1))
+done
+if [ "$status" -ne 0 ] && [ "$crashes" -eq 0 ]; then
+    # libFuzzer stopped on something it wrote no input for: count it all the same.
+    crashes=1
+fi
+
+if [ "$crashes" -ne 0 ]; then
+    tail -n 60 "$work/log"
+    mkdir -p "$build/findings"
+    cp "$work"/findings/* "$build/findings/" 2>/dev/null || true
+    cp "$work/log" "$build/findings/fuzz.log"
+    echo "Findings kept in $build/findings"
+fi
+rm -rf "$build/grown-corpus"
+cp -r "$work/corpus" "$build/grown-corpus"
+echo "fuzz: ${runs:-0} executions, $crashes crashes in $seconds s"
+[ "$crashes" -eq 0 ]
