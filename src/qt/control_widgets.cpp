@@ -19,6 +19,9 @@ namespace merkbox::qt {
 
 namespace {
 
+// The pictures are drawn for 16 × 16; a style's own icon size would blur them.
+constexpr QSize kButtonPictureSize(16, 16);
+
 std::optional<QColor> colorOf(const ui::Color& color) {
     return color ? std::optional<QColor>(toQColor(*color)) : std::nullopt;
 }
@@ -58,6 +61,7 @@ QWidget* createButton(const ui::Button& button, QWidget& parent) {
     // An ampersand in the caption marks the Alt key mnemonic, as in "&Zurück".
     auto* widget = new QPushButton(toQString(button.caption()), &parent);
     widget->setIcon(iconFor(button.picture));
+    widget->setIconSize(kButtonPictureSize);
     widget->setAutoDefault(false);
     return widget;
 }
@@ -86,7 +90,8 @@ QWidget* createFrame(const ui::Frame& frame, QWidget& parent) {
 
 QWidget* createPicture(const ui::Picture& picture, QWidget& parent) {
     auto* widget = new QLabel(&parent);
-    widget->setPixmap(pixmapFor(picture.picture));
+    // Drawn at the control's own size, so a picture made for 16 pixels stays sharp at 32.
+    widget->setPixmap(pixmapFor(picture.picture, pixelRect(picture.geometry).size()));
     widget->setAlignment(Qt::AlignCenter);
     return widget;
 }
@@ -177,7 +182,7 @@ void applyControlProperty(const ui::Control& control, QWidget& widget, ui::Prope
                 label->setText(toQString(static_cast<const ui::Label&>(control).caption()));
             } else if (auto* button = qobject_cast<QPushButton*>(&widget)) {
                 button->setText(toQString(static_cast<const ui::Button&>(control).caption()));
-            }
+                }
             break;
         case ui::Property::Text:
             applyText(static_cast<const ui::TextBox&>(control), widget);

@@ -77,9 +77,8 @@ QIcon iconFor(const std::string& picture) {
     return path.isEmpty() ? QIcon() : QIcon(path);
 }
 
-QPixmap pixmapFor(const std::string& picture) {
-    QString path = imagePath(picture);
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
+QPixmap pixmapFor(const std::string& picture, QSize size) {
+    return iconFor(picture).pixmap(size);
 }
 
 }  // namespace merkbox::qt

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -37,6 +38,7 @@ void applyFont(QWidget& widget, const ui::Font& font);
 // The program's pictures are Qt resources under :/images; a missing one gives an empty image,
 // so a button without its picture still works.
 QIcon iconFor(const std::string& picture);
-QPixmap pixmapFor(const std::string& picture);
+// The picture drawn at the given size, keeping its proportions.
+QPixmap pixmapFor(const std::string& picture, QSize size);
 
 }  // namespace merkbox::qt

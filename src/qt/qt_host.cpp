@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "qt/conversions.h"
 #include "qt/form_view.h"
 #include "qt/message_box.h"
 #include "ui/control_error.h"
@@ -16,6 +17,8 @@ namespace merkbox::qt {
 QtHost::QtHost() {
     // The host decides when the program ends; the last message box closing must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Windows without a picture of their own, message boxes included, show the program's.
+    QApplication::setWindowIcon(iconFor("merkbox"));
 }
 
 QtHost::~QtHost() {

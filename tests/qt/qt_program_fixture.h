@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/window_set.h"
 #include "qt_host_fixture.h"
@@ -31,6 +32,22 @@ class QtProgramTest : public QtHostTest {
         windows = std::make_unique<app::WindowSet>(host);
         windows->merkbox.vault().setCostForTests(kTestCost);
         host.dispatch([this] { host.show(windows->merkbox, ui::Modality::Modeless); });
+    }
+
+    // A fresh start shows the main window and the first-start window; the other windows are
+    // shown on top of them, so every window of the program has its widgets.
+    void showEveryWindow() {
+        start();
+        host.dispatch([this] {
+            host.show(windows->frage, ui::Modality::Modeless);
+            host.show(windows->change, ui::Modality::Modeless);
+            host.show(windows->information, ui::Modality::Modeless);
+        });
+    }
+
+    std::vector<ui::Form*> everyWindow() const {
+        return {&windows->merkbox, &windows->frage, &windows->startform, &windows->change,
+                &windows->information};
     }
 
     main_window::FormMerkbox& merkbox() { return windows->merkbox; }
