@@ -33,6 +33,7 @@ mkdir "$work/findings" "$work/tmp"
 
 echo "=== fuzzing for $seconds s"
 status=0
+started=$SECONDS
 (
     cd "$work"
     TMPDIR="$work/tmp" \
@@ -42,6 +43,7 @@ status=0
         -rss_limit_mb=2048 -dict="$root/fuzz/store.dict" -print_final_stats=1 \
         -artifact_prefix="$work/findings/" corpus
 ) >"$work/log" 2>&1 || status=$?
+elapsed=$((SECONDS - started))
 
 runs="$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$work/log" | tail -n 1)"
 if [ -z "$runs" ]; then
@@ -67,5 +69,5 @@ if [ "$crashes" -ne 0 ]; then
 fi
 rm -rf "$build/grown-corpus"
 cp -r "$work/corpus" "$build/grown-corpus"
-echo "fuzz: ${runs:-0} executions, $crashes crashes in $seconds s"
+echo "fuzz: ${runs:-0} executions, $crashes crashes in $elapsed s"
 [ "$crashes" -eq 0 ]
