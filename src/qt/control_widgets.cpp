@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <limits>
 
+#include "qt/accessible_names.h"
 #include "qt/conversions.h"
 #include "qt/drawn_controls.h"
 #include "qt/password_mask.h"
@@ -158,6 +159,7 @@ QWidget* createControlWidget(const ui::Control& control, QWidget& parent) {
     widget->setHidden(!control.visible());
     widget->setEnabled(control.enabled());
     widget->setToolTip(toQString(control.toolTip()));
+    applyAccessibleName(control, *widget);
     applyFont(*widget, control.font);
     if (control.kind() != ui::ControlKind::Shape && control.kind() != ui::ControlKind::Line) {
         applyColors(*widget, control.foreColor, control.backColor);
@@ -176,13 +178,15 @@ void applyControlProperty(const ui::Control& control, QWidget& widget, ui::Prope
             break;
         case ui::Property::ToolTip:
             widget.setToolTip(toQString(control.toolTip()));
+            applyAccessibleName(control, widget);
             break;
         case ui::Property::Caption:
             if (auto* label = qobject_cast<QLabel*>(&widget)) {
                 label->setText(toQString(static_cast<const ui::Label&>(control).caption()));
             } else if (auto* button = qobject_cast<QPushButton*>(&widget)) {
                 button->setText(toQString(static_cast<const ui::Button&>(control).caption()));
-                }
+                applyAccessibleName(control, widget);
+            }
             break;
         case ui::Property::Text:
             applyText(static_cast<const ui::TextBox&>(control), widget);
