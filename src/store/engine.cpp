@@ -12,8 +12,25 @@
 
 namespace merkbox::store {
 
+namespace {
+
+std::function<void(Engine&)>& creationHook() {
+    static std::function<void(Engine&)> hook;
+    return hook;
+}
+
+}  // namespace
+
 Engine::Engine(std::filesystem::path directory)
-    : directory_(std::move(directory)), lock_(directory_) {}
+    : directory_(std::move(directory)), lock_(directory_) {
+    if (creationHook()) {
+        creationHook()(*this);
+    }
+}
+
+void Engine::setCreationHookForTests(std::function<void(Engine&)> hook) {
+    creationHook() = std::move(hook);
+}
 
 void Engine::CompactDatabase(const std::string& source, const std::string& destination,
                              const DatabaseKey& key) {

@@ -152,6 +152,7 @@ void RecordSet::Update() {
         fail(StoreErrorCause::NoPendingRecord, "update");
     }
     connection_->ensureNotReplaced();
+    beforeWrite(pending_->key ? RecordWrite::Change : RecordWrite::Insert);
     const std::string table = quoteIdentifier(table_);
     if (pending_->key) {
         Statement update = connection_->prepare(
@@ -190,6 +191,7 @@ void RecordSet::Update() {
 void RecordSet::Delete() {
     std::int64_t key = currentKey();
     connection_->ensureNotReplaced();
+    beforeWrite(RecordWrite::Delete);
     Statement remove =
         connection_->prepare("DELETE FROM " + quoteIdentifier(table_) + " WHERE rowid = ?1");
     remove.bind(1, key);
@@ -274,6 +276,12 @@ const std::vector<FieldValue>& RecordSet::readCurrent() const {
     select_->reset();
     row_ = std::move(values);
     return *row_;
+}
+
+void RecordSet::beforeWrite(RecordWrite write) const {
+    if (writeHook_) {
+        writeHook_(write);
+    }
 }
 
 void RecordSet::fail(StoreErrorCause cause, const std::string& detail) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@ struct Bookmark {
 };
 
 class RecordSet;
+
+// The writes a record set makes to the store.
+enum class RecordWrite { Insert, Change, Delete };
+
+// Called just before a record set writes; a test makes the write fail by throwing from it.
+using WriteHook = std::function<void(RecordWrite write)>;
 
 // One field of a record set, by position or name. Reading sees the current stored record;
 // writing goes into the pending record.
@@ -70,6 +77,10 @@ class RecordSet {
     void Update();
     void Delete();
 
+    // Lets tests make a save or delete fail before it reaches the store; what the hook throws
+    // leaves the record set as it was, pending record included, so a retry can follow.
+    void setWriteHook(WriteHook hook) { writeHook_ = std::move(hook); }
+
   private:
     friend class Field;
     enum class Where { OnRecord, PastEnd, Deleted };
@@ -84,6 +95,7 @@ class RecordSet {
     const std::vector<FieldValue>& readCurrent() const;
     void moveTo(std::size_t index);
     [[noreturn]] void fail(StoreErrorCause cause, const std::string& detail) const;
+    void beforeWrite(RecordWrite write) const;
 
     std::shared_ptr<Connection> connection_;
     std::string table_;
@@ -97,6 +109,7 @@ class RecordSet {
     // The current record's stored values, read once per position.
     mutable std::optional<std::vector<FieldValue>> row_;
     mutable std::optional<Statement> select_;
+    WriteHook writeHook_;
 };
 
 }  // namespace merkbox::store
