@@ -115,27 +115,39 @@ bool sameRecords(const Connection& source, const Connection& copied, const std::
     }
 }
 
-std::vector<std::pair<std::string, std::string>> readSchema(const Connection& connection) {
+struct SchemaRow {
+    std::string type;
+    std::string name;
+    std::string table;
+    std::string sql;
+    bool operator==(const SchemaRow&) const = default;
+};
+
+// Every row of the schema, not only those filed as tables: SQLite builds a table from a row's
+// SQL whatever its type says, but the export copies only rows typed "table", so a row filed
+// under another type would drop a live table from the copy unnoticed.
+std::vector<SchemaRow> readSchema(const Connection& connection) {
     Statement select = connection.prepare(
-        "SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name");
-    std::vector<std::pair<std::string, std::string>> tables;
+        "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name, tbl_name, sql");
+    std::vector<SchemaRow> rows;
     while (select.step()) {
-        tables.emplace_back(select.columnText(0), select.columnText(1));
+        rows.push_back(SchemaRow{select.columnText(0), select.columnText(1), select.columnText(2),
+                                 select.columnText(3)});
     }
-    return tables;
+    return rows;
 }
 
 void compareCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
     Connection copied(copy, key);
     checkIntegrity(copied, true);
-    auto tables = readSchema(source);
-    if (readSchema(copied) != tables) {
-        throw StoreError(StoreErrorCause::VerificationFailed, copy, "tables differ");
+    auto schema = readSchema(source);
+    if (readSchema(copied) != schema) {
+        throw StoreError(StoreErrorCause::VerificationFailed, copy, "schemas differ");
     }
-    for (const auto& table : tables) {
-        if (!sameRecords(source, copied, table.first)) {
+    for (const auto& row : schema) {
+        if (row.type == "table" && !sameRecords(source, copied, row.name)) {
             throw StoreError(StoreErrorCause::VerificationFailed, copy,
-                             "records of " + table.first + " differ");
+                             "records of " + row.name + " differ");
         }
     }
 }
