@@ -80,12 +80,17 @@ QWidget* createComboBox(const ui::ComboBox& box, QWidget& parent) {
     return widget;
 }
 
+// A frame paints its own background, so that one lying over other boxes hides them completely.
 QWidget* createFrame(const ui::Frame& frame, QWidget& parent) {
+    QWidget* widget = nullptr;
     if (!frame.caption.empty()) {
-        return new QGroupBox(toQString(frame.caption), &parent);
+        widget = new QGroupBox(toQString(frame.caption), &parent);
+    } else {
+        auto* plain = new QFrame(&parent);
+        plain->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        widget = plain;
     }
-    auto* widget = new QFrame(&parent);
-    widget->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    widget->setAutoFillBackground(true);
     return widget;
 }
 

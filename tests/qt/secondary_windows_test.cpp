@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +54,19 @@ TEST_F(QtSecondaryWindowsTest, InformationWindowLeavesTheMainWindowUsableAndStay
     EXPECT_EQ(information->windowTitle(), "Merkbox");
     click(merkbox().Command4);
     EXPECT_EQ(merkbox().modus, 2);
+}
+
+// The password frame must hide the masked boxes completely while it is up, not just lie over
+// them: what shows where the PIN box is must be the frame's own background.
+TEST_F(QtSecondaryWindowsTest, RevealFrameHidesTheBoxesBehindIt) {
+    click(merkbox().Check1);
+    ASSERT_TRUE(merkbox().Frame1.visible());
+    QWidget* window = host.windowFor(merkbox());
+    QWidget* pin = host.widgetFor(merkbox().Text4);
+    const QImage picture = window->grab().toImage();
+    const QPoint spot = (pin->geometry().topLeft() + QPoint(3, 3)) * picture.devicePixelRatio();
+    EXPECT_NE(picture.pixelColor(spot), pin->palette().color(QPalette::Base));
+    EXPECT_EQ(widgetOf<QLineEdit>(merkbox().Text4)->displayText(), "2");
 }
 
 }  // namespace
