@@ -178,13 +178,16 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
     if (::lstat(store.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         throw StoreError(StoreErrorCause::Io, store, "not a regular file; not compacted");
     }
-    step(CompactionStep::RemoveStaleCopy);
-    removeStaleCopy(copy);
+    bool copyBegun = false;
     try {
         {
-            // Opening and reading the store rolls back a journal left by a crash.
+            // Opening and reading the store rolls back a journal left by a crash. A store that
+            // cannot be read stops here, before any file is touched, even a stale copy.
             Connection source(store, key);
             checkStore(source, IntegrityCheck::Quick);
+            step(CompactionStep::RemoveStaleCopy);
+            removeStaleCopy(copy);
+            copyBegun = true;
             step(CompactionStep::WriteCopy);
             writeCopy(source, copy, key);
             step(CompactionStep::FlushCopy);
@@ -199,7 +202,9 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
                              std::string("rename copy: ") + std::strerror(errno));
         }
     } catch (...) {
-        removeCopy(copy);
+        if (copyBegun) {
+            removeCopy(copy);
+        }
         throw;
     }
     step(CompactionStep::FlushDirectory);

@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include <string>
+#include <vector>
 
 #include "store/connection.h"
 #include "store/store_error.h"
@@ -18,17 +19,6 @@ constexpr std::string_view kCreateEntries =
 constexpr std::string_view kCreatePassword =
     "CREATE TABLE kennwort (id INTEGER PRIMARY KEY, passwort TEXT)";
 constexpr std::string_view kInsertSentinel = "INSERT INTO kennwort (passwort) VALUES (?1)";
-
-void requireQuery(const Connection& connection, std::string_view sql) {
-    try {
-        Statement statement = connection.prepare(sql);
-    } catch (const StoreError& error) {
-        if (error.cause() == StoreErrorCause::Database) {
-            throw StoreError(StoreErrorCause::NotAMerkboxStore, connection.file(), error.detail());
-        }
-        throw;
-    }
-}
 
 }  // namespace
 
@@ -70,9 +60,34 @@ void checkIntegrity(const Connection& connection, bool full) {
     }
 }
 
+// A store holds exactly the tables this program makes, defined as it defines them. Anything else
+// is refused before use: a crafted schema can steer SQLite into paths this program never meets,
+// some of which crash Debian's SQLCipher.
+void requireOwnSchema(const Connection& connection) {
+    struct Row {
+        std::string type, name, table, sql;
+        bool operator==(const Row&) const = default;
+    };
+    const std::vector<Row> expected = {
+        {"table", "Haupt", "Haupt", std::string(kCreateEntries)},
+        {"table", "kennwort", "kennwort", std::string(kCreatePassword)},
+        {"table", "sqlite_sequence", "sqlite_sequence", "CREATE TABLE sqlite_sequence(name,seq)"},
+    };
+    Statement select = connection.prepare(
+        "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name, type");
+    std::vector<Row> rows;
+    while (select.step()) {
+        rows.push_back(Row{select.columnText(0), select.columnText(1), select.columnText(2),
+                           select.columnText(3)});
+    }
+    if (rows != expected) {
+        throw StoreError(StoreErrorCause::NotAMerkboxStore, connection.file(),
+                         "the tables are not those of a Merkbox store");
+    }
+}
+
 void checkStore(const Connection& connection, IntegrityCheck integrity) {
-    requireQuery(connection, "SELECT id, name, account, pin FROM Haupt LIMIT 0");
-    requireQuery(connection, "SELECT passwort FROM kennwort LIMIT 0");
+    requireOwnSchema(connection);
     if (integrity == IntegrityCheck::Quick) {
         checkIntegrity(connection, false);
     }

@@ -235,6 +235,20 @@ TEST_F(CompactionTest, CopyWithARecordMissingIsRejected) {
     EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
 }
 
+// A table the copy would lose must stop the compaction, not replace the store.
+TEST_F(CompactionTest, CopyMissingATableIsRejected) {
+    const std::string before = fileBytes("Merkbox.mdb");
+    store::Engine engine;
+    engine.setCompactionHook([](CompactionStep step, const std::filesystem::path& copy) {
+        if (step == CompactionStep::VerifyCopy) {
+            executeSql(copy, "DROP TABLE kennwort");
+        }
+    });
+    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
+              StoreErrorCause::VerificationFailed);
+    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
+}
+
 TEST_F(CompactionTest, CopyIsPrivateToItsOwner) {
     store::Engine engine;
     std::filesystem::perms copyPermissions{};

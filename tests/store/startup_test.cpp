@@ -129,6 +129,14 @@ std::string storeWithEntries(int count) {
     return fileBytes("Merkbox.mdb");
 }
 
+// A store whose schema was edited behind SQLite's back, as only a crafted file would be.
+void craftSchema(const std::string& edit) {
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+    store::Connection connection("Merkbox.mdb", testKey());
+    connection.execute("PRAGMA writable_schema = 1");
+    connection.execute(edit);
+}
+
 const std::vector<BadStore> kBadStores = {
     {"WrongDatabasePassword",
      [] {
@@ -186,6 +194,22 @@ const std::vector<BadStore> kBadStores = {
      StoreErrorCause::NoPasswordRecord},
     {"PasswordNull", [] { writeStore("Merkbox.mdb", {}, std::nullopt); },
      StoreErrorCause::PasswordNull},
+    {"ExtraTable",
+     [] {
+         writeStore("Merkbox.mdb", {});
+         executeSql("Merkbox.mdb", "CREATE TABLE fremd (x)");
+     },
+     StoreErrorCause::NotAMerkboxStore},
+    {"TableFiledUnderAnotherType",
+     [] { craftSchema("UPDATE sqlite_master SET type = 'tablI' WHERE name = 'kennwort'"); },
+     StoreErrorCause::NotAMerkboxStore},
+    {"SequenceTableRenamed",
+     [] {
+         craftSchema(
+             "UPDATE sqlite_master SET sql = 'CREATE TABLE renamed(name,seq)' "
+             "WHERE name = 'sqlite_sequence'");
+     },
+     StoreErrorCause::NotAMerkboxStore},
 };
 
 class BadStoreTest : public TempWorkingDirTest, public ::testing::WithParamInterface<BadStore> {};
@@ -199,6 +223,18 @@ TEST_P(BadStoreTest, IsReportedWithItsCauseAndLeftUntouched) {
     }
     EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+}
+
+TEST_F(StartupTest, UnreadableStoreLeavesEvenAStaleCopyAlone) {
+    writeStore("Merkbox.mdb", {}, std::string("pw"), store::DatabaseKey("anders"));
+    writeStore("XMerkbox.mdb", {{"Alt", "1", "2"}});
+    const std::string copy = fileBytes("XMerkbox.mdb");
+    {
+        store::Engine engine;
+        EXPECT_EQ(causeOf([&] { store::openStoreAtStartup(engine, testKey()); }),
+                  StoreErrorCause::CannotDecrypt);
+    }
+    EXPECT_EQ(fileBytes("XMerkbox.mdb"), copy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BadStoreTest, ::testing::ValuesIn(kBadStores),
