@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Builds the store fuzzer with clang, libFuzzer and the sanitizers, and runs it for SECONDS
 # (default 60) on a copy of the seed corpus. Prints the executions and the crashes at the end;
-# exits non-zero on any crash, leak, timeout or out-of-memory. CI runs `tools/fuzz.sh 60`;
-# `tools/fuzz.sh 3600` is the longer run. Findings are kept in build/fuzz/findings/.
+# exits non-zero on any crash, leak, timeout or out-of-memory. `tools/fuzz.sh 3600` is a long
+# run. `tools/fuzz.sh --ci` is the bounded run of CI: a fixed seed and a fixed number of
+# executions, so that it does the same work every time. Findings are kept in build/fuzz/findings/.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
-seconds="${1:-60}"
+limits=()
+if [ "${1:-}" = "--ci" ]; then
+    seconds=600
+    limits=(-seed=1 -runs=10000)
+else
+    seconds="${1:-60}"
+fi
 case "$seconds" in
-    '' | *[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;;
+    '' | *[!0-9]*) echo "usage: $0 [SECONDS | --ci]" >&2; exit 2 ;;
 esac
 
 "$here/install-deps.sh"
@@ -31,7 +38,7 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$root/fuzz/corpus" "$work/corpus"
 mkdir "$work/findings" "$work/tmp"
 
-echo "=== fuzzing for $seconds s"
+echo "=== fuzzing (at most $seconds s)"
 status=0
 started=$SECONDS
 (
@@ -39,7 +46,7 @@ started=$SECONDS
     TMPDIR="$work/tmp" \
         ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        "$build/fuzz/merkbox_store_fuzzer" -max_total_time="$seconds" -timeout=10 \
+        "$build/fuzz/merkbox_store_fuzzer" -max_total_time="$seconds" "${limits[@]}" -timeout=10 \
         -rss_limit_mb=2048 -dict="$root/fuzz/store.dict" -print_final_stats=1 \
         -artifact_prefix="$work/findings/" corpus
 ) >"$work/log" 2>&1 || status=$?

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: in the CI build (warnings
-# are errors) and in the AddressSanitizer and UndefinedBehaviorSanitizer build.
+# are errors) and in the AddressSanitizer and UndefinedBehaviorSanitizer build; then fuzzes the
+# store for a bounded run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
@@ -14,3 +15,5 @@ for preset in ci asan; do
     echo "=== $preset tests"
     ctest --preset "$preset"
 done
+# Hostile store files, verifiers and sealed values: a bounded, repeatable fuzz run.
+"$here/fuzz.sh" --ci
