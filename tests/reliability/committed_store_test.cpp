@@ -1,0 +1,126 @@
+#include "reliability/committed_store.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace merkbox::testing {
+namespace {
+
+// The harness's verdict is only worth something if it sees a loss when there is one.
+const Entry kBank{"Bank", "DE00 1234", "4711"};
+const Entry kMail{"Mail", "anna@example.org", "geheim"};
+const Entry kClub{"Club", "7", "x"};
+const Entry kMailChanged{"Post", "anna@example.org", "neu"};
+
+const Operation kAddClub{Operation::Kind::New, "", kClub};
+const Operation kChangeMail{Operation::Kind::Change, "Mail", kMailChanged};
+const Operation kDeleteBank{Operation::Kind::Delete, "Bank", {}};
+
+struct CheckCase {
+    std::string name;
+    // Reported complete after Bank and Mail were stored, then one more begun without its end.
+    std::optional<Operation> completed;
+    std::optional<Operation> inFlight;
+    std::vector<Entry> found;
+    std::size_t lost;
+    std::size_t unexpected;
+    bool reordered;
+    bool inFlightLanded;
+};
+
+class CommittedStoreTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CommittedStoreTest, JudgesWhatAStartFound) {
+    const CheckCase& c = GetParam();
+    CommittedStore store;
+    for (const auto& entry : {kBank, kMail}) {
+        ASSERT_TRUE(store.begin(Operation{Operation::Kind::New, "", entry}));
+        ASSERT_TRUE(store.done());
+    }
+    if (c.completed) {
+        ASSERT_TRUE(store.begin(*c.completed));
+        ASSERT_TRUE(store.done());
+    }
+    if (c.inFlight) {
+        ASSERT_TRUE(store.begin(*c.inFlight));
+    }
+    StoreCheck check = store.check(c.found);
+    EXPECT_EQ(check.lost, c.lost);
+    EXPECT_EQ(check.unexpected, c.unexpected);
+    EXPECT_EQ(check.reordered, c.reordered);
+    EXPECT_EQ(check.inFlightLanded, c.inFlightLanded);
+    EXPECT_EQ(check.inFlight, c.inFlight.has_value());
+    // What was found is what the next start is held to.
+    EXPECT_EQ(store.entries(), c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommittedStoreTest,
+    ::testing::Values(
+        CheckCase{"AllThere", kAddClub, std::nullopt, {kBank, kMail, kClub}, 0, 0, false, false},
+        CheckCase{
+            "InFlightNewNotLanded", std::nullopt, kAddClub, {kBank, kMail}, 0, 0, false, false},
+        CheckCase{
+            "InFlightNewLanded", std::nullopt, kAddClub, {kBank, kMail, kClub}, 0, 0, false, true},
+        CheckCase{"InFlightChangeLanded",
+                  std::nullopt,
+                  kChangeMail,
+                  {kBank, kMailChanged},
+                  0,
+                  0,
+                  false,
+                  true},
+        CheckCase{"InFlightDeleteLanded", std::nullopt, kDeleteBank, {kMail}, 0, 0, false, true},
+        CheckCase{
+            "CompletedNewMissing", kAddClub, std::nullopt, {kBank, kMail}, 1, 0, false, false},
+        CheckCase{"CompletedChangeHoldsOldValues",
+                  kChangeMail,
+                  std::nullopt,
+                  {kBank, kMail},
+                  1,
+                  1,
+                  false,
+                  false},
+        CheckCase{"CompletedDeleteStillThere",
+                  kDeleteBank,
+                  std::nullopt,
+                  {kBank, kMail},
+                  0,
+                  1,
+                  false,
+                  false},
+        CheckCase{"OlderEntryLostBesideAnInFlightOne",
+                  std::nullopt,
+                  kAddClub,
+                  {kMail, kClub},
+                  1,
+                  0,
+                  false,
+                  false},
+        CheckCase{"ValueAltered",
+                  std::nullopt,
+                  std::nullopt,
+                  {kBank, {"Mail", "anna", "geheim"}},
+                  1,
+                  1,
+                  false,
+                  false},
+        CheckCase{"Reordered", std::nullopt, std::nullopt, {kMail, kBank}, 0, 0, true, false}),
+    [](const auto& param) { return param.param.name; });
+
+TEST(CommittedStoreProtocolTest, RefusesWhatNoChildCanReport) {
+    CommittedStore store;
+    EXPECT_FALSE(store.done());
+    ASSERT_TRUE(store.begin(kAddClub));
+    EXPECT_FALSE(store.begin(kAddClub));
+    EXPECT_TRUE(store.done());
+    // A change of an entry that was never stored.
+    ASSERT_TRUE(store.begin(kChangeMail));
+    EXPECT_FALSE(store.done());
+}
+
+}  // namespace
+}  // namespace merkbox::testing

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace merkbox::testing {
+
+struct HarnessOptions {
+    int kills = 200;
+    unsigned seed = 1;
+};
+
+// What a run of the crash harness counted.
+struct HarnessFigures {
+    int kills = 0;
+    int killsDuringStart = 0;
+    int starts = 0;
+    int completedStarts = 0;
+    std::size_t entriesChecked = 0;
+    std::size_t entriesLost = 0;
+    std::size_t entriesUnexpected = 0;
+    int operationsInFlight = 0;
+    int operationsInFlightLanded = 0;
+    // Everything that must not happen, in words: a store that does not open, a stray file, a
+    // reordered store, a child that failed or hung.
+    std::vector<std::string> failures;
+
+    bool passed() const { return entriesLost == 0 && entriesUnexpected == 0 && failures.empty(); }
+};
+
+// Forks children that run the program in a fresh temporary folder and kills each with SIGKILL
+// at a random moment, during its start-up or during one of its saves and deletes, until the
+// number of kills is reached; every completed start checks the store against what was reported
+// stored, and a last start in this process checks it once more. The folder is removed after a
+// run without failures and kept for inspection otherwise.
+HarnessFigures runCrashHarness(const HarnessOptions& options, std::ostream& log);
+
+}  // namespace merkbox::testing
