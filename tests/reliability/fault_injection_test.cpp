@@ -183,8 +183,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteFaultTest, ::testing::ValuesIn(writeFaultCa
 
 // A compaction that fails at any step before the store is replaced: the program starts on the
 // store as it was.
+struct CompactionFaultCase {
+    std::string name;
+    CompactionStep step;
+};
+
+void PrintTo(const CompactionFaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StartupCompactionFaultTest : public WindowsTest,
-                                   public ::testing::WithParamInterface<CompactionStep> {
+                                   public ::testing::WithParamInterface<CompactionFaultCase> {
   protected:
     void TearDown() override {
         store::Engine::setCreationHookForTests({});
@@ -198,12 +207,13 @@ TEST_P(StartupCompactionFaultTest, StoreIsUnchangedAndTheProgramOpensNormally) {
     bool struck = false;
     store::Engine::setCreationHookForTests([&](store::Engine& engine) {
         engine.setCompactionHook([&](CompactionStep step, const std::filesystem::path& copy) {
-            if (step == GetParam()) {
+            if (step == GetParam().step) {
                 struck = true;
                 throw StoreError(StoreErrorCause::Io, copy, "injected");
             }
         });
     });
+    // A new window set, whose engine carries the hook, starts on the store.
     restart();
     ASSERT_TRUE(struck);
     EXPECT_TRUE(host.messages.empty());
@@ -217,21 +227,13 @@ TEST_P(StartupCompactionFaultTest, StoreIsUnchangedAndTheProgramOpensNormally) {
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, StartupCompactionFaultTest,
-                         ::testing::Values(CompactionStep::WriteCopy, CompactionStep::FlushCopy,
-                                           CompactionStep::VerifyCopy, CompactionStep::Rename),
-                         [](const auto& param) {
-                             switch (param.param) {
-                                 case CompactionStep::WriteCopy:
-                                     return "WriteCopy";
-                                 case CompactionStep::FlushCopy:
-                                     return "FlushCopy";
-                                 case CompactionStep::VerifyCopy:
-                                     return "VerifyCopy";
-                                 default:
-                                     return "Rename";
-                             }
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StartupCompactionFaultTest,
+    ::testing::Values(CompactionFaultCase{"WriteCopy", CompactionStep::WriteCopy},
+                      CompactionFaultCase{"FlushCopy", CompactionStep::FlushCopy},
+                      CompactionFaultCase{"VerifyCopy", CompactionStep::VerifyCopy},
+                      CompactionFaultCase{"Rename", CompactionStep::Rename}),
+    [](const auto& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace merkbox::testing
