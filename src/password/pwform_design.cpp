@@ -1,3 +1,4 @@
+#include "password/new_password_boxes.h"
 #include "password/pwform.h"
 #include "ui/design_helpers.h"
 
@@ -13,20 +14,8 @@ void pwform::design() {
 
     ui::place(Frame1, 120, 120, 3255, 2070);
     Frame1.caption = " Bitte das Passwort 2 x eingeben ";
-    ui::place(Bezeichnung2, 150, 375, 315, 315, std::nullopt, &Frame1);
-    Bezeichnung2.setCaption("1.");
-    Bezeichnung2.backColor = ui::kLightOrange;
-    ui::place(Text1, 555, 375, 2415, 315, 0, &Frame1);
-    Text1.setPasswordChar("#");
-    Text1.maxLength = 12;
-    ui::place(Bezeichnung3, 150, 825, 315, 315, std::nullopt, &Frame1);
-    Bezeichnung3.setCaption("2.");
-    Bezeichnung3.backColor = ui::kLightOrange;
-    ui::place(Text2, 555, 825, 2415, 315, 1, &Frame1);
-    Text2.setPasswordChar("#");
-    Text2.maxLength = 12;
-    ui::place(Check1, 555, 1560, 2655, 255, 2, &Frame1);
-    Check1.caption = "  Passwort         in Klartext";
+    designNewPasswordBoxes({Frame1, Bezeichnung2, Text1, Bezeichnung3, Text2, Check1}, 375, 1560,
+                           2655, "#");
 
     // Covers Frame1's caption, both boxes and their labels, and leaves Check1 in sight.
     ui::place(Frame2, 120, 60, 3255, 1440);

@@ -2,6 +2,7 @@
 
 #include "app/window_set.h"
 #include "password/new_password.h"
+#include "password/new_password_boxes.h"
 #include "ui/design_helpers.h"
 #include "ui/host.h"
 
@@ -84,20 +85,8 @@ void pwstartform::design() {
     Label1.foreColor = ui::kDarkRed;
 
     ui::place(Frame1, 120, 960, 3615, 1665);
-    ui::place(Bezeichnung2, 150, 255, 315, 315, std::nullopt, &Frame1);
-    Bezeichnung2.setCaption("1.");
-    Bezeichnung2.backColor = ui::kLightOrange;
-    ui::place(Text1, 555, 255, 2415, 315, 0, &Frame1);
-    Text1.setPasswordChar("*");
-    Text1.maxLength = 12;
-    ui::place(Bezeichnung3, 150, 705, 315, 315, std::nullopt, &Frame1);
-    Bezeichnung3.setCaption("2.");
-    Bezeichnung3.backColor = ui::kLightOrange;
-    ui::place(Text2, 555, 705, 2415, 315, 1, &Frame1);
-    Text2.setPasswordChar("*");
-    Text2.maxLength = 12;
-    ui::place(Check1, 555, 1200, 2955, 255, 2, &Frame1);
-    Check1.caption = "  Passwort         in Klartext";
+    designNewPasswordBoxes({Frame1, Bezeichnung2, Text1, Bezeichnung3, Text2, Check1}, 255, 1200,
+                           2955, "*");
 
     ui::place(Picture1, 4500, 1140, 480, 480);
     Picture1.picture = "merkbox";
