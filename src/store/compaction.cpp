@@ -75,9 +75,11 @@ void removeStaleJournal(const fs::path& store) {
 
 void writeCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
     createPrivateFile(copy);
+    // The copy takes the store's salt, so the key derived for the store opens it as well.
+    KeyText keyText = key.keyFor(source.file());
     Statement attach = source.prepare("ATTACH DATABASE ?1 AS merkbox_copy KEY ?2");
     attach.bind(1, std::string_view(copy.native()));
-    attach.bind(2, std::string_view(key.data(), static_cast<std::size_t>(key.size())));
+    attach.bind(2, keyText.view());
     attach.step();
     try {
         source.execute("SELECT sqlcipher_export('merkbox_copy')");

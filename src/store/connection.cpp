@@ -174,7 +174,8 @@ Connection::Connection(const std::filesystem::path& file, const DatabaseKey& key
         throw error;
     }
     try {
-        rc = sqlite3_key(db_, key.data(), key.size());
+        KeyText keyText = key.keyFor(file);
+        rc = sqlite3_key(db_, keyText.data(), keyText.size());
         if (rc != SQLITE_OK) {
             fail(rc, "key");
         }

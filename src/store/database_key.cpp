@@ -1,7 +1,12 @@
 #include "store/database_key.h"
 
+#include <openssl/evp.h>
+#include <sodium.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <stdexcept>
 
 namespace merkbox::store {
 
@@ -10,16 +15,48 @@ namespace {
 // Stores written by earlier versions were keyed with this value, so it stays the default.
 constexpr std::string_view kDefaultDatabasePassword = "ruth5071";
 
+// SQLCipher 3's own derivation: PBKDF2-HMAC-SHA1 over the file's salt, 64,000 rounds, a
+// 256-bit key. Stores made with the password alone open with the key derived so.
+constexpr int kDerivationRounds = 64000;
+constexpr std::size_t kDerivedKeyBytes = 32;
+
+void wipeText(std::string& text) {
+    // explicit_bzero is not optimised away like a memset before destruction would be.
+    explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
+std::string toHex(const unsigned char* bytes, std::size_t size) {
+    std::string hex(size * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), bytes, size);
+    hex.pop_back();
+    return hex;
+}
+
 }  // namespace
+
+KeyText::~KeyText() {
+    wipeText(text_);
+}
 
 DatabaseKey::DatabaseKey(std::string_view password) : password_(password) {}
 
-DatabaseKey::DatabaseKey(const DatabaseKey& other) : password_(other.password_) {}
+DatabaseKey::DatabaseKey(const DatabaseKey& other) {
+    std::lock_guard guard(other.cacheMutex_);
+    password_ = other.password_;
+    cached_ = other.cached_;
+    cachedSalt_ = other.cachedSalt_;
+    cachedKey_ = other.cachedKey_;
+}
 
 DatabaseKey& DatabaseKey::operator=(const DatabaseKey& other) {
     if (this != &other) {
+        std::scoped_lock guard(cacheMutex_, other.cacheMutex_);
         wipe();
         password_ = other.password_;
+        cached_ = other.cached_;
+        cachedSalt_ = other.cachedSalt_;
+        cachedKey_ = other.cachedKey_;
     }
     return *this;
 }
@@ -36,10 +73,56 @@ DatabaseKey DatabaseKey::fromEnvironment() {
     return DatabaseKey(value);
 }
 
+KeyText DatabaseKey::keyFor(const std::filesystem::path& file) const {
+    std::ifstream in(file, std::ios::binary);
+    Salt salt{};
+    in.read(reinterpret_cast<char*>(salt.data()), static_cast<std::streamsize>(salt.size()));
+    const auto read = static_cast<std::size_t>(in.gcount());
+    if (read == salt.size()) {
+        return rawKey(salt);
+    }
+    if (read == 0 && in.eof()) {
+        randombytes_buf(salt.data(), salt.size());
+        return rawKey(salt);
+    }
+    return KeyText(password_);
+}
+
+KeyText DatabaseKey::rawKey(const Salt& salt) const {
+    std::lock_guard guard(cacheMutex_);
+    if (!cached_ || cachedSalt_ != salt) {
+        unsigned char derived[kDerivedKeyBytes];
+        if (PKCS5_PBKDF2_HMAC_SHA1(password_.data(), static_cast<int>(password_.size()),
+                                   salt.data(), static_cast<int>(salt.size()), kDerivationRounds,
+                                   static_cast<int>(sizeof derived), derived) != 1) {
+            throw std::runtime_error("deriving the database key failed");
+        }
+        wipeText(cachedKey_);
+        cachedKey_ = toHex(derived, sizeof derived);
+        sodium_memzero(derived, sizeof derived);
+        cachedSalt_ = salt;
+        cached_ = true;
+        ++derivations_;
+    }
+    // Built in place, so no copy of the key is left behind in a freed temporary.
+    std::string text;
+    text.reserve(cachedKey_.size() + salt.size() * 2 + 3);
+    text += "x'";
+    text += cachedKey_;
+    text += toHex(salt.data(), salt.size());
+    text += '\'';
+    return KeyText(std::move(text));
+}
+
+int DatabaseKey::derivations() const {
+    std::lock_guard guard(cacheMutex_);
+    return derivations_;
+}
+
 void DatabaseKey::wipe() {
-    // explicit_bzero is not optimised away like a memset before destruction would be.
-    explicit_bzero(password_.data(), password_.size());
-    password_.clear();
+    wipeText(password_);
+    wipeText(cachedKey_);
+    cached_ = false;
 }
 
 }  // namespace merkbox::store

@@ -1,15 +1,42 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 namespace merkbox::store {
 
+// A text that holds key material; it is wiped when it goes away.
+class KeyText {
+  public:
+    explicit KeyText(std::string text) : text_(std::move(text)) {}
+    KeyText(const KeyText&) = delete;
+    KeyText& operator=(const KeyText&) = delete;
+    ~KeyText();
+
+    const char* data() const { return text_.data(); }
+    int size() const { return static_cast<int>(text_.size()); }
+    std::string_view view() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
 // The password that encrypts the store file. It is a setting, not a constant: the environment
 // variable MERKBOX_DB_PASSWORD, falling back to the value every existing store was made with.
 // The text is wiped when the key goes away and is never printed.
+//
+// SQLCipher derives its page key from the password and the salt in the file's first bytes,
+// which costs tens of milliseconds, and a start opens the store several times. So the key does
+// the same derivation itself, once per salt, and hands SQLCipher the derived key with its salt.
 class DatabaseKey {
   public:
+    static constexpr std::size_t kSaltBytes = 16;
+    using Salt = std::array<unsigned char, kSaltBytes>;
+
     explicit DatabaseKey(std::string_view password);
     DatabaseKey(const DatabaseKey& other);
     DatabaseKey& operator=(const DatabaseKey& other);
@@ -18,13 +45,25 @@ class DatabaseKey {
     // Reads MERKBOX_DB_PASSWORD; unset or empty selects the built-in default.
     static DatabaseKey fromEnvironment();
 
-    const char* data() const { return password_.data(); }
-    int size() const { return static_cast<int>(password_.size()); }
+    // What to give SQLCipher for the file: for an empty file (a store about to be made) the
+    // derived key with a fresh random salt, for a file that holds a salt the derived key with
+    // that salt, and for anything shorter the password itself, so SQLCipher judges the file.
+    KeyText keyFor(const std::filesystem::path& file) const;
+    // The derived key with the salt, as SQLCipher's raw key text x'<key><salt>'.
+    KeyText rawKey(const Salt& salt) const;
+
+    // How many times this key has run the derivation; the last salt's result is kept.
+    int derivations() const;
 
   private:
     void wipe();
 
     std::string password_;
+    mutable std::mutex cacheMutex_;
+    mutable bool cached_ = false;
+    mutable Salt cachedSalt_{};
+    mutable std::string cachedKey_;
+    mutable int derivations_ = 0;
 };
 
 inline constexpr const char* kDatabasePasswordVariable = "MERKBOX_DB_PASSWORD";

@@ -74,5 +74,38 @@ TEST_F(DatabaseKeyTest, NoErrorTextContainsTheKey) {
     }
 }
 
+// The derivation is the costly part of opening; a start opens the store several times (the
+// compaction's source, its copy and the check of the copy, then the store itself).
+TEST_F(DatabaseKeyTest, StartupDerivesTheKeyOnce) {
+    for (bool storeExists : {true, false}) {
+        SCOPED_TRACE(storeExists ? "existing store" : "fresh store");
+        std::filesystem::remove("Merkbox.mdb");
+        if (storeExists) {
+            writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}}, std::string("#"), testKey());
+        }
+        store::DatabaseKey key = testKey();
+        store::Engine engine;
+        store::openStoreAtStartup(engine, key);
+        EXPECT_EQ(key.derivations(), 1);
+        EXPECT_EQ(readEntries("Merkbox.mdb").size(), storeExists ? 1U : 0U);
+    }
+}
+
+TEST_F(DatabaseKeyTest, RawKeyIsDerivedPerSalt) {
+    store::DatabaseKey key("pw");
+    store::DatabaseKey::Salt first{};
+    store::DatabaseKey::Salt second{};
+    second[0] = 1;
+    const std::string firstKey(key.rawKey(first).view());
+    const std::string secondKey(key.rawKey(second).view());
+    EXPECT_NE(firstKey.substr(0, 66), secondKey.substr(0, 66));
+    EXPECT_EQ(firstKey.substr(66), "00000000000000000000000000000000'");
+    EXPECT_EQ(secondKey.substr(66), "01000000000000000000000000000000'");
+    EXPECT_EQ(key.derivations(), 2);
+    EXPECT_EQ(std::string(key.rawKey(second).view()), secondKey);
+    EXPECT_EQ(key.derivations(), 2);
+    EXPECT_NE(std::string(store::DatabaseKey("pw2").rawKey(first).view()), firstKey);
+}
+
 }  // namespace
 }  // namespace merkbox::testing

@@ -53,5 +53,26 @@ TEST_F(SqlcipherShellTest, ReadsNothingWithoutThePassword) {
     EXPECT_NE(output.find("not a database"), std::string::npos);
 }
 
+// Stores keyed with the password alone, as the shell or earlier versions made them, open with
+// the key the program derives itself, and keep opening after the start-up's compaction.
+class SqlcipherShellMadeStoreTest : public TempWorkingDirTest {};
+
+TEST_F(SqlcipherShellMadeStoreTest, OpensAtStartup) {
+    runShell(
+        "PRAGMA key = 'ruth5071';\n"
+        "CREATE TABLE Haupt (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, account TEXT, "
+        "pin TEXT);\n"
+        "CREATE TABLE kennwort (id INTEGER PRIMARY KEY, passwort TEXT);\n"
+        "INSERT INTO kennwort (passwort) VALUES ('#');\n"
+        "INSERT INTO Haupt (name) VALUES ('Bank');\n");
+    for (int start = 0; start < 2; ++start) {
+        store::Engine engine;
+        store::Database database = store::openStoreAtStartup(engine, testKey());
+        EXPECT_EQ(database.connection().queryInt64("SELECT count(*) FROM Haupt"), 1);
+    }
+    EXPECT_NE(runShell("PRAGMA key = 'ruth5071';\nSELECT name FROM Haupt;\n").find("Bank"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace merkbox::testing
