@@ -54,7 +54,12 @@ std::string sampleName(std::int64_t index) {
     return numbered("Eintrag", index);
 }
 
-void writeSampleStore(const fs::path& folder, std::int64_t entries, const store::DatabaseKey& key) {
+namespace {
+
+// Seals the secret fields when a vault is given, as the program stores them after its first
+// master password.
+void writeStoreFile(const fs::path& folder, std::int64_t entries, const store::DatabaseKey& key,
+                    const store::Vault* vault) {
     const fs::path file = folder / store::kStoreFileName;
     store::createPrivateFile(file);
     store::Connection connection(file, key);
@@ -65,8 +70,12 @@ void writeSampleStore(const fs::path& folder, std::int64_t entries, const store:
         connection.prepare("INSERT INTO Haupt (name, account, pin) VALUES (?1, ?2, ?3)");
     for (std::int64_t i = 0; i < entries; ++i) {
         const std::string name = sampleName(i);
-        const std::string account = numbered("konto", i) + "@example.org";
-        const std::string pin = numbered("pin", i * 7919 % 1000003);
+        std::string account = numbered("konto", i) + "@example.org";
+        std::string pin = numbered("pin", i * 7919 % 1000003);
+        if (vault != nullptr) {
+            account = vault->seal(account, 1);
+            pin = vault->seal(pin, 2);
+        }
         insert.bind(1, std::string_view(name));
         insert.bind(2, std::string_view(account));
         insert.bind(3, std::string_view(pin));
@@ -74,6 +83,21 @@ void writeSampleStore(const fs::path& folder, std::int64_t entries, const store:
         insert.reset();
     }
     connection.execute("COMMIT");
+}
+
+}  // namespace
+
+void writeSampleStore(const fs::path& folder, std::int64_t entries, const store::DatabaseKey& key) {
+    writeStoreFile(folder, entries, key, nullptr);
+}
+
+void writeLockedSampleStore(const fs::path& folder, std::int64_t entries,
+                            const store::DatabaseKey& key, store::KdfCost cost) {
+    store::Vault vault;
+    const std::string verifier = vault.create(kSampleMasterPassword, cost);
+    writeStoreFile(folder, entries, key, &vault);
+    store::Connection connection(folder / store::kStoreFileName, key);
+    connection.prepare("UPDATE kennwort SET passwort = ?1").bind(1, std::string_view(verifier)).step();
 }
 
 const fs::path& sampleStoreFolder(std::int64_t entries, const store::DatabaseKey& key) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/database_key.h"
+#include "store/vault.h"
 
 namespace merkbox::bench {
 
@@ -29,6 +30,14 @@ std::string sampleName(std::int64_t index);
 // under the store's usual file name.
 void writeSampleStore(const std::filesystem::path& folder, std::int64_t entries,
                       const store::DatabaseKey& key);
+
+// The master password of the sample stores that have one.
+inline constexpr const char* kSampleMasterPassword = "Tresor 4711";
+
+// Like writeSampleStore, but as a store in daily use: it has a master password, whose verifier
+// is made at the given cost, and the entries' secret fields are sealed under its data key.
+void writeLockedSampleStore(const std::filesystem::path& folder, std::int64_t entries,
+                            const store::DatabaseKey& key, store::KdfCost cost);
 
 // A folder holding a sample store of the given size. Each size is written once per run and
 // shared by all benchmarks; compaction and opening leave its records as they were.

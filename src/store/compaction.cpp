@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "store/connection.h"
 #include "store/private_file.h"
 #include "store/schema.h"
@@ -82,8 +84,22 @@ void writeCopy(const Connection& source, const fs::path& copy, const DatabaseKey
     attach.bind(2, keyText.view());
     attach.step();
     try {
+        // The copy is flushed, verified and only then renamed into place; until then a crash
+        // leaves a stale copy that the next start discards. So its own journal and syncs would
+        // only slow every start down: one transaction, no journal, no syncs.
+        source.execute("PRAGMA merkbox_copy.journal_mode = OFF");
+        source.execute("PRAGMA merkbox_copy.synchronous = OFF");
+        source.execute("BEGIN");
         source.execute("SELECT sqlcipher_export('merkbox_copy')");
+        source.execute("COMMIT");
     } catch (...) {
+        if (!sqlite3_get_autocommit(source.handle())) {
+            try {
+                source.execute("ROLLBACK");
+            } catch (const StoreError&) {
+                // Closing the connection ends the transaction as well.
+            }
+        }
         try {
             source.execute("DETACH DATABASE merkbox_copy");
         } catch (const StoreError&) {

@@ -1,0 +1,169 @@
+// Start-up as the user waits for it, measured on whole processes: the real program from its
+// start to the password window being shown and idle, side by side with a bare Qt program that
+// shows one window and opens the same store once. Also the peak memory of the running program.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "sample_store.h"
+#include "store/database_key.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace store = merkbox::store;
+using merkbox::bench::TemporaryFolder;
+
+// The unlock of a measured start derives its key cheaply, so that the peak memory shows the
+// program and its store rather than Argon2id's working memory (256 MiB at the real cost).
+constexpr store::KdfCost kCheapUnlock{1, 8192};
+
+bool anyFailed = false;
+
+struct ProbeRun {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+fs::path probePath() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "merkbox_startup_probe";
+}
+
+const fs::path& storeFolder(std::int64_t entries) {
+    static std::map<std::int64_t, TemporaryFolder> folders;
+    auto found = folders.find(entries);
+    if (found == folders.end()) {
+        found = folders.try_emplace(entries).first;
+        merkbox::bench::writeLockedSampleStore(found->second.path(), entries,
+                                               store::DatabaseKey::fromEnvironment(),
+                                               kCheapUnlock);
+    }
+    return found->second.path();
+}
+
+// Starts the probe in the store's folder and waits for it; the time runs from before the fork
+// to the reaped exit, as a user's start from a launcher would.
+ProbeRun runProbe(const char* mode, const fs::path& folder) {
+    const fs::path probe = probePath();
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (child == 0) {
+        if (::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execl(probe.c_str(), probe.c_str(), mode, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child) {
+        throw std::runtime_error("wait for the probe failed");
+    }
+    const auto ended = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(std::string("probe ") + mode + " failed with status " +
+                                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+    }
+    // ru_maxrss is in KiB on Linux.
+    return ProbeRun{std::chrono::duration<double>(ended - started).count(),
+                    static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+// Mean seconds per start, by probe mode and store size, for the ratio printed at the end.
+std::map<std::string, double>& meanSeconds() {
+    static std::map<std::string, double> means;
+    return means;
+}
+
+void measure(benchmark::State& state, const char* mode) {
+    try {
+        const fs::path& folder = storeFolder(state.range(0));
+        double total = 0;
+        double peak = 0;
+        for (auto _ : state) {
+            ProbeRun run = runProbe(mode, folder);
+            state.SetIterationTime(run.seconds);
+            total += run.seconds;
+            peak = std::max(peak, run.peakMiB);
+        }
+        state.counters["peak_MiB"] = peak;
+        meanSeconds()[std::string(mode) + "/" + std::to_string(state.range(0))] = total / static_cast<double>(state.iterations());
+    } catch (const std::exception& error) {
+        anyFailed = true;
+        state.SkipWithError(error.what());
+    }
+}
+
+void BM_StartupMerkbox(benchmark::State& state) {
+    measure(state, "merkbox-ready");
+}
+
+void BM_StartupBareQt(benchmark::State& state) {
+    measure(state, "bare");
+}
+
+// Start, master password, list filled: the memory of the program in use.
+void BM_StartupAndUnlock(benchmark::State& state) {
+    measure(state, "merkbox-unlocked");
+}
+
+BENCHMARK(BM_StartupBareQt)->Arg(1000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupMerkbox)
+    ->Arg(1000)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupMerkbox)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupAndUnlock)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void printRatio() {
+    const auto& means = meanSeconds();
+    auto merkbox = means.find("merkbox-ready/1000");
+    auto bare = means.find("bare/1000");
+    if (merkbox == means.end() || bare == means.end() || bare->second <= 0) {
+        return;
+    }
+    std::printf(
+        "\nStart-up to the password window at 1,000 entries: Merkbox %.0f ms, bare Qt program "
+        "%.0f ms, ratio %.2f\n",
+        merkbox->second * 1000, bare->second * 1000, merkbox->second / bare->second);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printRatio();
+    return anyFailed || ran == 0 ? 1 : 0;
+}
