@@ -97,7 +97,9 @@ void writeLockedSampleStore(const fs::path& folder, std::int64_t entries,
     const std::string verifier = vault.create(kSampleMasterPassword, cost);
     writeStoreFile(folder, entries, key, &vault);
     store::Connection connection(folder / store::kStoreFileName, key);
-    connection.prepare("UPDATE kennwort SET passwort = ?1").bind(1, std::string_view(verifier)).step();
+    connection.prepare("UPDATE kennwort SET passwort = ?1")
+        .bind(1, std::string_view(verifier))
+        .step();
 }
 
 const fs::path& sampleStoreFolder(std::int64_t entries, const store::DatabaseKey& key) {

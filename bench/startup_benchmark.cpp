@@ -3,10 +3,12 @@
 // shows one window and opens the same store once. Also the peak memory of the running program.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "sample_store.h"
 #include "store/database_key.h"
@@ -47,8 +50,7 @@ const fs::path& storeFolder(std::int64_t entries) {
     if (found == folders.end()) {
         found = folders.try_emplace(entries).first;
         merkbox::bench::writeLockedSampleStore(found->second.path(), entries,
-                                               store::DatabaseKey::fromEnvironment(),
-                                               kCheapUnlock);
+                                               store::DatabaseKey::fromEnvironment(), kCheapUnlock);
     }
     return found->second.path();
 }
@@ -65,6 +67,12 @@ ProbeRun runProbe(const char* mode, const fs::path& folder) {
     if (child == 0) {
         if (::chdir(folder.c_str()) != 0) {
             ::_exit(126);
+        }
+        // Qt's remarks about the offscreen platform would bury the figures.
+        const int silent = ::open("/dev/null", O_WRONLY);
+        if (silent >= 0) {
+            ::dup2(silent, STDOUT_FILENO);
+            ::dup2(silent, STDERR_FILENO);
         }
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::execl(probe.c_str(), probe.c_str(), mode, static_cast<char*>(nullptr));
@@ -85,25 +93,54 @@ ProbeRun runProbe(const char* mode, const fs::path& folder) {
                     static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
-// Mean seconds per start, by probe mode and store size, for the ratio printed at the end.
-std::map<std::string, double>& meanSeconds() {
-    static std::map<std::string, double> means;
-    return means;
-}
-
 void measure(benchmark::State& state, const char* mode) {
     try {
         const fs::path& folder = storeFolder(state.range(0));
-        double total = 0;
         double peak = 0;
         for (auto _ : state) {
             ProbeRun run = runProbe(mode, folder);
             state.SetIterationTime(run.seconds);
-            total += run.seconds;
             peak = std::max(peak, run.peakMiB);
         }
         state.counters["peak_MiB"] = peak;
-        meanSeconds()[std::string(mode) + "/" + std::to_string(state.range(0))] = total / static_cast<double>(state.iterations());
+    } catch (const std::exception& error) {
+        anyFailed = true;
+        state.SkipWithError(error.what());
+    }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct SideBySide {
+    std::int64_t entries = 0;
+    double merkboxSeconds = 0;
+    double bareSeconds = 0;
+};
+std::vector<SideBySide> comparisons;
+
+// The two programs take turns, so that whatever else the machine does falls on both alike; the
+// medians keep a single slow start from deciding the ratio. An iteration is one pair.
+void BM_StartupRatio(benchmark::State& state) {
+    try {
+        const fs::path& folder = storeFolder(state.range(0));
+        std::vector<double> merkbox;
+        std::vector<double> bare;
+        for (auto _ : state) {
+            const ProbeRun ours = runProbe("merkbox-ready", folder);
+            const ProbeRun theirs = runProbe("bare", folder);
+            merkbox.push_back(ours.seconds);
+            bare.push_back(theirs.seconds);
+            state.SetIterationTime(ours.seconds + theirs.seconds);
+        }
+        SideBySide result{state.range(0), median(merkbox), median(bare)};
+        state.counters["merkbox_ms"] = result.merkboxSeconds * 1000;
+        state.counters["bare_qt_ms"] = result.bareSeconds * 1000;
+        state.counters["ratio"] = result.merkboxSeconds / result.bareSeconds;
+        comparisons.push_back(result);
     } catch (const std::exception& error) {
         anyFailed = true;
         state.SkipWithError(error.what());
@@ -123,13 +160,18 @@ void BM_StartupAndUnlock(benchmark::State& state) {
     measure(state, "merkbox-unlocked");
 }
 
-BENCHMARK(BM_StartupBareQt)->Arg(1000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupMerkbox)
+BENCHMARK(BM_StartupRatio)
     ->Arg(1000)
-    ->Iterations(20)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupBareQt)
+    ->Arg(1000)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupMerkbox)
+    ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Iterations(5)
@@ -143,16 +185,13 @@ BENCHMARK(BM_StartupAndUnlock)
     ->Unit(benchmark::kMillisecond);
 
 void printRatio() {
-    const auto& means = meanSeconds();
-    auto merkbox = means.find("merkbox-ready/1000");
-    auto bare = means.find("bare/1000");
-    if (merkbox == means.end() || bare == means.end() || bare->second <= 0) {
-        return;
+    for (const SideBySide& result : comparisons) {
+        std::printf(
+            "\nStart-up to the password window at %lld entries (medians of alternating starts): "
+            "Merkbox %.0f ms, bare Qt program %.0f ms, ratio %.2f\n",
+            static_cast<long long>(result.entries), result.merkboxSeconds * 1000,
+            result.bareSeconds * 1000, result.merkboxSeconds / result.bareSeconds);
     }
-    std::printf(
-        "\nStart-up to the password window at 1,000 entries: Merkbox %.0f ms, bare Qt program "
-        "%.0f ms, ratio %.2f\n",
-        merkbox->second * 1000, bare->second * 1000, merkbox->second / bare->second);
 }
 
 }  // namespace

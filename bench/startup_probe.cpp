@@ -85,9 +85,8 @@ int runMerkbox(int argc, char** argv, bool unlockToo) {
     QApplication application(argc, argv);
     app::setUpDesktop(application);
     merkbox::qt::QtHost host;
-    host.setMessageBoxAnswerer([](const std::string&, ui::Buttons, ui::Icon) -> ui::Answer {
-        leave(kUnexpectedMessage);
-    });
+    host.setMessageBoxAnswerer(
+        [](const std::string&, ui::Buttons, ui::Icon) -> ui::Answer { leave(kUnexpectedMessage); });
     app::WindowSet windows(host);
     ShownWatcher watcher([&] { return host.windowFor(windows.frage); },
                          [&] {

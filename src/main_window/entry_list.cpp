@@ -17,6 +17,8 @@ void refillEntryList(ui::ComboBox& list, ui::Label& countLabel, store::RecordSou
     }
     try {
         store::RecordSet& records = entries.Recordset();
+        // A refill reads every record; one read transaction keeps it fast for large stores.
+        const store::ReadTogether together = records.readTogether();
         while (!records.Eof()) {
             ui::attempt([&] {
                 if (auto name = records.Fields(0).Value()) {

@@ -17,6 +17,33 @@ constexpr int kBusyTimeoutMilliseconds = 5000;
 
 }  // namespace
 
+ReadTogether::ReadTogether(const Connection& connection) {
+    if (sqlite3_get_autocommit(connection.handle()) == 0) {
+        return;
+    }
+    try {
+        connection.execute("BEGIN");
+        connection_ = &connection;
+    } catch (const StoreError&) {
+        // Without the transaction every read takes its own; slower, but the same records.
+    }
+}
+
+ReadTogether::~ReadTogether() {
+    if (connection_ == nullptr) {
+        return;
+    }
+    try {
+        connection_->execute("COMMIT");
+    } catch (const StoreError&) {
+        try {
+            connection_->execute("ROLLBACK");
+        } catch (const StoreError&) {
+            // Nothing was written; closing the connection ends the transaction as well.
+        }
+    }
+}
+
 StoreErrorCause causeOf(int resultCode) {
     switch (resultCode & 0xff) {
         case SQLITE_NOTADB:

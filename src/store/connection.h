@@ -82,6 +82,21 @@ class Connection {
     ino_t inode_ = 0;
 };
 
+// Holds one read transaction while it lives, so that a walk over many records takes the file's
+// lock and checks its cache once instead of once per record; the walk also sees one state of
+// the file throughout. Inside a transaction already, it does nothing. Nothing may be written
+// while it lives.
+class ReadTogether {
+  public:
+    explicit ReadTogether(const Connection& connection);
+    ReadTogether(const ReadTogether&) = delete;
+    ReadTogether& operator=(const ReadTogether&) = delete;
+    ~ReadTogether();
+
+  private:
+    const Connection* connection_ = nullptr;  // set while this holds a transaction
+};
+
 // Maps an SQLite result code to the store's error cause.
 StoreErrorCause causeOf(int resultCode);
 

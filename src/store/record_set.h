@@ -72,6 +72,9 @@ class RecordSet {
     Field Fields(int position);
     Field Fields(std::string_view name);
 
+    // One read transaction for a walk over many records; see ReadTogether.
+    ReadTogether readTogether() const { return ReadTogether(*connection_); }
+
     void AddNew();
     void Edit();
     void Update();

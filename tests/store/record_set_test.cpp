@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <string>
@@ -374,6 +375,33 @@ TEST_F(RecordSourceTest, StaysUsableAfterTheDatabaseIsReleased) {
     }
     entries.Refresh();
     EXPECT_EQ(nameOf(entries.Recordset()), "Anna");
+}
+
+// A walk holds one read transaction; afterwards nothing of it may linger, or every write of
+// this or another program would wait for a lock that is never given back.
+TEST_F(RecordSourceTest, WalkReadsTogetherAndLeavesNoTransactionBehind) {
+    writeStore("Merkbox.mdb", {kAnna, kBank}, std::string("#"));
+    store::Engine engine;
+    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    RecordSource entries(engine, "Merkbox.mdb", "Haupt");
+    entries.Refresh();
+    RecordSet& records = entries.Recordset();
+    sqlite3* handle = database.connection().handle();
+    {
+        const store::ReadTogether walkLock = records.readTogether();
+        EXPECT_EQ(sqlite3_get_autocommit(handle), 0);
+        { const store::ReadTogether inner = records.readTogether(); }
+        EXPECT_EQ(sqlite3_get_autocommit(handle), 0) << "an inner walk ended the outer one";
+        EXPECT_EQ(walk(records), (std::vector<std::string>{"Anna", "Bank"}));
+    }
+    EXPECT_NE(sqlite3_get_autocommit(handle), 0);
+    executeSql("Merkbox.mdb", "INSERT INTO Haupt (name) VALUES ('Club')");
+    records.MoveFirst();
+    records.Edit();
+    records.Fields(0).SetValue("Anne");
+    records.Update();
+    records.Requery();
+    EXPECT_EQ(walk(records), (std::vector<std::string>{"Anne", "Bank", "Club"}));
 }
 
 TEST_F(RecordSourceTest, CannotBeUsedBeforeTheStoreIsOpened) {
