@@ -44,7 +44,8 @@ SealCheck checkSeals(const Connection& connection, const Vault& vault) {
     if (!vault.unlocked()) {
         throw StoreError(StoreErrorCause::VaultLocked, connection.file(), "seal check");
     }
-    SealCheck check{connection.file()};
+    SealCheck check;
+    check.file = connection.file();
     Statement select = connection.prepare(kSelectSecrets);
     while (select.step()) {
         for (const SecretColumn& secret : kSecretColumns) {

@@ -33,8 +33,8 @@ struct SealedStore {
     std::string name;
     std::function<void()> make;
     std::optional<std::string> message;
-    ui::Icon icon = ui::Icon::Exclamation;
-    bool ends = false;
+    ui::Icon icon;
+    bool ends;
 };
 
 void PrintTo(const SealedStore& store, std::ostream* out) {
@@ -58,21 +58,21 @@ TEST_P(BrokenSealsTest, TellsOnceWhatDoesNotOpenAndWritesNothing) {
         frage().Command3.click();
     }
 
+    std::vector<std::string> expected;
     if (store.message) {
+        expected.push_back("message: " + *store.message);
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0].text, *store.message);
         EXPECT_EQ(host.messages[0].buttons, ui::Buttons::Ok);
         EXPECT_EQ(host.messages[0].icon, store.icon);
-    } else {
-        EXPECT_TRUE(host.messages.empty());
     }
+    // The message comes before the user is let in, or before the end.
+    expected.push_back(store.ends ? "end" : "unload: pwfrage");
+    EXPECT_EQ(host.log, expected);
     if (store.ends) {
-        EXPECT_EQ(host.log.back(), "end");
         EXPECT_FALSE(merkbox().enabled());
         // The key opened nothing here and may be another store's: it is not kept.
         EXPECT_FALSE(merkbox().vault().unlocked());
     } else {
-        EXPECT_EQ(host.log.back(), "unload: pwfrage");
         EXPECT_FALSE(host.ended());
         EXPECT_TRUE(merkbox().enabled());
         EXPECT_THROW(merkbox().Command1.click(), ui::ProgramEnded);
@@ -81,44 +81,48 @@ TEST_P(BrokenSealsTest, TellsOnceWhatDoesNotOpenAndWritesNothing) {
     EXPECT_TRUE(fileBytes("Merkbox.mdb") == stored) << "the store was written";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stores, BrokenSealsTest,
-    ::testing::Values(SealedStore{"Intact", [] { writeStore("Merkbox.mdb", kEntries); }},
-                      SealedStore{"NoEntries", [] { writeStore("Merkbox.mdb", {}); }},
-                      SealedStore{
-                          "NoSecretStored",
-                          [] {
-                              writeStore("Merkbox.mdb", {{"Bank", std::nullopt, std::nullopt}});
-                          }},
-                      SealedStore{"OneValueAltered",
-                                  [] {
-                                      writeStore("Merkbox.mdb", kEntries);
-                                      alterStoredValue("Merkbox.mdb", "pin", "Mail");
-                                  },
-                                  kOneBroken},
-                      SealedStore{"ThreeValuesAltered",
-                                  [] {
-                                      writeStore("Merkbox.mdb", kEntries);
-                                      alterStoredValue("Merkbox.mdb", "account", "Bank");
-                                      alterStoredValue("Merkbox.mdb", "account", "Club");
-                                      alterStoredValue("Merkbox.mdb", "pin", "Club");
-                                  },
-                                  kThreeBroken},
-                      SealedStore{"EveryValueAltered",
-                                  [] {
-                                      writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
-                                      alterStoredValue("Merkbox.mdb", "account", "Bank");
-                                      alterStoredValue("Merkbox.mdb", "pin", "Bank");
-                                  },
-                                  kAllBroken, ui::Icon::Stop, true},
-                      SealedStore{"VerifierOfAnotherStoreWithTheSamePassword",
-                                  [] {
-                                      writeStore("Merkbox.mdb", kEntries);
-                                      writeStore("Andere.mdb", kEntries);
-                                      writePassword("Merkbox.mdb", readPassword("Andere.mdb"));
-                                  },
-                                  kAllBroken, ui::Icon::Stop, true}),
-    [](const auto& param) { return param.param.name; });
+const std::vector<SealedStore> kStores = {
+    {"Intact", [] { writeStore("Merkbox.mdb", kEntries); }, std::nullopt, ui::Icon::Exclamation,
+     false},
+    {"NoEntries", [] { writeStore("Merkbox.mdb", {}); }, std::nullopt, ui::Icon::Exclamation,
+     false},
+    {"NoSecretStored",
+     [] {
+         writeStore("Merkbox.mdb", {{"Bank", std::nullopt, std::nullopt}});
+     },
+     std::nullopt, ui::Icon::Exclamation, false},
+    {"OneValueAltered",
+     [] {
+         writeStore("Merkbox.mdb", kEntries);
+         alterStoredValue("Merkbox.mdb", "pin", "Mail");
+     },
+     kOneBroken, ui::Icon::Exclamation, false},
+    {"ThreeValuesAltered",
+     [] {
+         writeStore("Merkbox.mdb", kEntries);
+         alterStoredValue("Merkbox.mdb", "account", "Bank");
+         alterStoredValue("Merkbox.mdb", "account", "Club");
+         alterStoredValue("Merkbox.mdb", "pin", "Club");
+     },
+     kThreeBroken, ui::Icon::Exclamation, false},
+    {"EveryValueAltered",
+     [] {
+         writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
+         alterStoredValue("Merkbox.mdb", "account", "Bank");
+         alterStoredValue("Merkbox.mdb", "pin", "Bank");
+     },
+     kAllBroken, ui::Icon::Stop, true},
+    {"VerifierOfAnotherStoreWithTheSamePassword",
+     [] {
+         writeStore("Merkbox.mdb", kEntries);
+         writeStore("Andere.mdb", kEntries);
+         writePassword("Merkbox.mdb", readPassword("Andere.mdb"));
+     },
+     kAllBroken, ui::Icon::Stop, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, BrokenSealsTest, ::testing::ValuesIn(kStores),
+                         [](const auto& param) { return param.param.name; });
 
 class BrokenSealTest : public WindowsTest {};
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/engine.h"
@@ -29,7 +30,7 @@ struct SealCase {
     int sealed;
     int broken;
     // A blob makes the record sets fail on the whole record, not just on the one field.
-    bool recordReadable = true;
+    bool recordReadable;
 };
 
 void PrintTo(const SealCase& seals, std::ostream* out) {
@@ -37,19 +38,21 @@ void PrintTo(const SealCase& seals, std::ostream* out) {
 }
 
 const std::vector<SealCase> kCases = {
-    {"IntactEntries", {kAnna, kBank}, [] {}, 4, 0},
-    {"NoEntries", {}, [] {}, 0, 0},
+    {"IntactEntries", {kAnna, kBank}, [] {}, 4, 0, true},
+    {"NoEntries", {}, [] {}, 0, 0, true},
     {"FieldsWithoutValueHoldNoSecret",
      {{"Anna", std::nullopt, "1234"}, {"Bank", std::nullopt, std::nullopt}},
      [] {},
      1,
-     0},
-    {"EmptyTextIsSealedLikeAnyOther", {{"Anna", "", ""}}, [] {}, 2, 0},
+     0,
+     true},
+    {"EmptyTextIsSealedLikeAnyOther", {{"Anna", "", ""}}, [] {}, 2, 0, true},
     {"OneValueAltered",
      {kAnna, kBank},
      [] { alterStoredValue("Merkbox.mdb", "pin", "Bank"); },
      4,
-     1},
+     1,
+     true},
     {"ValuesSwappedBetweenTheFields",
      {kAnna, kBank},
      [] {
@@ -58,7 +61,8 @@ const std::vector<SealCase> kCases = {
                     "WHERE name = 'Anna'");
      },
      4,
-     2},
+     2,
+     true},
     {"ValueCopiedFromAnotherEntry",
      {kAnna, kBank},
      [] {
@@ -67,17 +71,20 @@ const std::vector<SealCase> kCases = {
                     "WHERE name = 'Anna') WHERE name = 'Bank'");
      },
      4,
-     0},
+     0,
+     true},
     {"PlainTextWrittenIn",
      {kAnna},
      [] { executeSql("Merkbox.mdb", "UPDATE Haupt SET pin = '1234'"); },
      2,
-     1},
+     1,
+     true},
     {"EmptyTextWrittenIn",
      {kAnna},
      [] { executeSql("Merkbox.mdb", "UPDATE Haupt SET account = ''"); },
      2,
-     1},
+     1,
+     true},
     {"BlobWrittenIn",
      {kAnna},
      [] { executeSql("Merkbox.mdb", "UPDATE Haupt SET account = x'00ff'"); },
@@ -91,7 +98,8 @@ const std::vector<SealCase> kCases = {
          writePassword("Merkbox.mdb", readPassword("Andere.mdb"));
      },
      4,
-     4},
+     4,
+     true},
 };
 
 // What the record sets make of the secret fields: values they read, and values they fail on.
