@@ -56,6 +56,11 @@ void FormMerkbox::loadShownSecrets() {
     ui::attempt([&] { copyField(2, Text3); });
 }
 
+store::SealCheck FormMerkbox::checkSeals() {
+    return store::checkSeals(*engine_.connectionFor(std::string(store::kStoreFileName)),
+                             engine_.vault());
+}
+
 void FormMerkbox::Command1_Click() {
     host().end();
 }

@@ -5,6 +5,7 @@
 
 #include "store/engine.h"
 #include "store/record_source.h"
+#include "store/seal_check.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -80,6 +81,8 @@ class FormMerkbox : public ui::Form {
 
     // Loads the shown entry's secret fields into both rows, once the vault is open.
     void loadShownSecrets();
+    // Tries every stored secret once under the open vault; the record sources stay where they are.
+    store::SealCheck checkSeals();
 
     // Attempts of the plain-text reveal's password check; kept while the program runs.
     std::int16_t revealAttempts = 0;

@@ -2,6 +2,7 @@
 
 #include "app/window_set.h"
 #include "password/password_check.h"
+#include "password/seal_check_text.h"
 #include "ui/design_helpers.h"
 #include "ui/host.h"
 
@@ -22,7 +23,9 @@ void pwfrage::Form_QueryUnload() {
     host().end();
 }
 
-// The right password opens the vault, so the entries' secrets can be shown.
+// The right password opens the vault, so the entries' secrets can be shown. Before the user is
+// let in, every secret is tried once, so that values which do not open are reported instead of
+// silently staying blank.
 void pwfrage::Command3_Click() {
     main_window::FormMerkbox& merkbox = windows_->merkbox;
     checkPassword(
@@ -33,6 +36,18 @@ void pwfrage::Command3_Click() {
         CheckOutcomes{
             [this] { host().end(); },
             [this, &merkbox] {
+                const store::SealCheck seals = merkbox.checkSeals();
+                if (seals.allBroken()) {
+                    // A key that opens nothing here may be another store's: it goes at once.
+                    merkbox.vault().lock();
+                    host().messageBox(allSealsBrokenText(seals.file), ui::Buttons::Ok,
+                                      ui::Icon::Stop);
+                    host().end();
+                }
+                if (seals.broken > 0) {
+                    host().messageBox(someSealsBrokenText(seals.file, seals.broken),
+                                      ui::Buttons::Ok, ui::Icon::Exclamation);
+                }
                 merkbox.loadShownSecrets();
                 merkbox.setEnabled(true);
                 host().unload(*this);

@@ -107,6 +107,29 @@ FieldValue readPassword(const std::filesystem::path& file, const store::Database
     return select.columnText(0);
 }
 
+void writePassword(const std::filesystem::path& file, const FieldValue& stored,
+                   const store::DatabaseKey& key) {
+    store::Connection connection(file, key);
+    store::Statement update = connection.prepare("UPDATE kennwort SET passwort = ?1");
+    update.bind(1, stored);
+    update.step();
+}
+
+void alterStoredValue(const std::filesystem::path& file, std::string_view column,
+                      std::string_view name, const store::DatabaseKey& key) {
+    // The 20th character lies in a sealed value's nonce, past its tag "merkbox-s1$".
+    const std::string value = store::quoteIdentifier(column);
+    store::Connection connection(file, key);
+    store::Statement update = connection.prepare(
+        "UPDATE Haupt SET " + value + " = substr(" + value + ", 1, 19) || CASE substr(" + value +
+        ", 20, 1) WHEN 'A' THEN 'B' ELSE 'A' END || substr(" + value + ", 21) WHERE name = ?1");
+    update.bind(1, name);
+    update.step();
+    if (connection.changes() == 0) {
+        ADD_FAILURE() << "no entry named " << name;
+    }
+}
+
 void executeSql(const std::filesystem::path& file, std::string_view sql,
                 const store::DatabaseKey& key) {
     store::Connection connection(file, key);

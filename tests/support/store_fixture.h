@@ -53,6 +53,15 @@ FieldValue readPassword(const std::filesystem::path& file,
 // Whether the store's verifier opens with this master password.
 bool passwordOpens(const std::filesystem::path& file, std::string_view masterPassword);
 
+// Stores the password field as it is, as another program would: "#", a verifier, any text.
+void writePassword(const std::filesystem::path& file, const FieldValue& stored,
+                   const store::DatabaseKey& key = testKey());
+
+// Changes one character inside the stored value of a column of Haupt ("account" or "pin") for
+// the entries with this name, as someone editing the file would; the length stays the same.
+void alterStoredValue(const std::filesystem::path& file, std::string_view column,
+                      std::string_view name, const store::DatabaseKey& key = testKey());
+
 // Runs SQL on a connection of its own, as another program would.
 void executeSql(const std::filesystem::path& file, std::string_view sql,
                 const store::DatabaseKey& key = testKey());

@@ -1,0 +1,34 @@
+#include "password/seal_check_text.h"
+
+namespace merkbox::password {
+
+namespace {
+
+std::string quoted(const std::filesystem::path& file) {
+    return "„" + file.filename().string() + "“";
+}
+
+}  // namespace
+
+std::string someSealsBrokenText(const std::filesystem::path& file, int broken) {
+    const std::string start = "In der Datei " + quoted(file);
+    if (broken == 1) {
+        return start +
+               " lässt sich 1 geheimer Wert nicht öffnen: Er wurde verändert oder gehört zu "
+               "einer anderen Datei. Dieses Feld bleibt leer; eine Sicherungskopie der Datei "
+               "enthält es vielleicht noch.";
+    }
+    return start + " lassen sich " + std::to_string(broken) +
+           " geheime Werte nicht öffnen: Sie wurden verändert oder gehören zu einer anderen "
+           "Datei. Diese Felder bleiben leer; eine Sicherungskopie der Datei enthält sie "
+           "vielleicht noch.";
+}
+
+std::string allSealsBrokenText(const std::filesystem::path& file) {
+    return "Das Passwort öffnet die Datei " + quoted(file) +
+           ", aber keinen ihrer geheimen Werte: Die Datei wurde verändert, oder ihr "
+           "Passwort-Datensatz stammt aus einer anderen Datei. Merkbox wird beendet und "
+           "verändert nichts.";
+}
+
+}  // namespace merkbox::password

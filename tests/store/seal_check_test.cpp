@@ -1,0 +1,187 @@
+#include "store/seal_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "store/engine.h"
+#include "store/record_source.h"
+#include "support/store_fixture.h"
+#include "support/temp_working_dir.h"
+
+namespace merkbox::testing {
+namespace {
+
+using store::RecordSet;
+using store::RecordSource;
+using store::StoreErrorCause;
+
+const Entry kAnna{"Anna", "111", "1234"};
+const Entry kBank{"Bank", "DE00 1234", "9876"};
+
+// A store, what was done to it behind the program's back, and what the check counts.
+struct SealCase {
+    std::string name;
+    std::vector<Entry> entries;
+    std::function<void()> tamper;
+    int sealed;
+    int broken;
+    // A blob makes the record sets fail on the whole record, not just on the one field.
+    bool recordReadable;
+};
+
+void PrintTo(const SealCase& seals, std::ostream* out) {
+    *out << seals.name;
+}
+
+const std::vector<SealCase> kCases = {
+    {"IntactEntries", {kAnna, kBank}, [] {}, 4, 0, true},
+    {"NoEntries", {}, [] {}, 0, 0, true},
+    {"FieldsWithoutValueHoldNoSecret",
+     {{"Anna", std::nullopt, "1234"}, {"Bank", std::nullopt, std::nullopt}},
+     [] {},
+     1,
+     0,
+     true},
+    {"EmptyTextIsSealedLikeAnyOther", {{"Anna", "", ""}}, [] {}, 2, 0, true},
+    {"OneValueAltered",
+     {kAnna, kBank},
+     [] { alterStoredValue("Merkbox.mdb", "pin", "Bank"); },
+     4,
+     1,
+     true},
+    {"ValuesSwappedBetweenTheFields",
+     {kAnna, kBank},
+     [] {
+         executeSql("Merkbox.mdb",
+                    "UPDATE Haupt SET account = pin, pin = account "
+                    "WHERE name = 'Anna'");
+     },
+     4,
+     2,
+     true},
+    {"ValueCopiedFromAnotherEntry",
+     {kAnna, kBank},
+     [] {
+         executeSql("Merkbox.mdb",
+                    "UPDATE Haupt SET pin = (SELECT pin FROM Haupt "
+                    "WHERE name = 'Anna') WHERE name = 'Bank'");
+     },
+     4,
+     0,
+     true},
+    {"PlainTextWrittenIn",
+     {kAnna},
+     [] { executeSql("Merkbox.mdb", "UPDATE Haupt SET pin = '1234'"); },
+     2,
+     1,
+     true},
+    {"EmptyTextWrittenIn",
+     {kAnna},
+     [] { executeSql("Merkbox.mdb", "UPDATE Haupt SET account = ''"); },
+     2,
+     1,
+     true},
+    {"BlobWrittenIn",
+     {kAnna},
+     [] { executeSql("Merkbox.mdb", "UPDATE Haupt SET account = x'00ff'"); },
+     2,
+     1,
+     false},
+    {"VerifierOfAnotherStoreWithTheSamePassword",
+     {kAnna, kBank},
+     [] {
+         writeStore("Andere.mdb", {kAnna});
+         writePassword("Merkbox.mdb", readPassword("Andere.mdb"));
+     },
+     4,
+     4,
+     true},
+};
+
+// What the record sets make of the secret fields: values they read, and values they fail on.
+std::pair<int, int> readThroughRecordSet(RecordSet& records) {
+    int sealed = 0;
+    int broken = 0;
+    for (records.MoveFirst(); !records.Eof(); records.MoveNext()) {
+        for (int field : {1, 2}) {
+            try {
+                if (records.Fields(field).Value()) {
+                    ++sealed;
+                }
+            } catch (const store::StoreError&) {
+                ++sealed;
+                ++broken;
+            }
+        }
+    }
+    return {sealed, broken};
+}
+
+class SealCheckTest : public TempWorkingDirTest, public ::testing::WithParamInterface<SealCase> {};
+
+TEST_P(SealCheckTest, CountsTheValuesThatDoNotOpen) {
+    const SealCase& seals = GetParam();
+    writeStore("Merkbox.mdb", seals.entries);
+    seals.tamper();
+    store::Engine engine;
+    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    ASSERT_TRUE(engine.vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
+
+    const store::SealCheck check = store::checkSeals(database.connection(), engine.vault());
+    EXPECT_EQ(check.file.filename(), "Merkbox.mdb");
+    EXPECT_EQ(check.sealed, seals.sealed);
+    EXPECT_EQ(check.broken, seals.broken);
+    EXPECT_EQ(check.allBroken(), seals.sealed > 0 && seals.broken == seals.sealed);
+
+    if (seals.recordReadable && !seals.entries.empty()) {
+        RecordSource entries(engine, "Merkbox.mdb", "Haupt");
+        entries.Refresh();
+        EXPECT_EQ(readThroughRecordSet(entries.Recordset()),
+                  std::make_pair(check.sealed, check.broken));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SealCheckTest, ::testing::ValuesIn(kCases),
+                         [](const auto& param) { return param.param.name; });
+
+class SealCheckUseTest : public TempWorkingDirTest {};
+
+TEST_F(SealCheckUseTest, LeavesTheRecordSetWhereItStandsAndTheStoreWritable) {
+    writeStore("Merkbox.mdb", {kAnna, kBank});
+    alterStoredValue("Merkbox.mdb", "account", "Anna");
+    store::Engine engine;
+    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    ASSERT_TRUE(engine.vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
+    RecordSource entries(engine, "Merkbox.mdb", "Haupt");
+    entries.Refresh();
+    RecordSet& records = entries.Recordset();
+    records.MoveNext();
+    records.Edit();
+    records.Fields(2).SetValue("0000");
+
+    EXPECT_EQ(store::checkSeals(database.connection(), engine.vault()).broken, 1);
+
+    EXPECT_EQ(records.Fields(0).Value(), kBank.name);
+    records.Update();
+    records.Edit();
+    records.Fields(1).SetValue("neu");
+    records.Update();
+    entries.Refresh();
+    records.MoveNext();
+    EXPECT_TRUE(records.Fields(1).Value() == "neu" && records.Fields(2).Value() == "0000");
+}
+
+TEST_F(SealCheckUseTest, NeedsTheUnlockedVault) {
+    writeStore("Merkbox.mdb", {kAnna});
+    store::Engine engine;
+    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    EXPECT_EQ(causeOf([&] { store::checkSeals(database.connection(), engine.vault()); }),
+              StoreErrorCause::VaultLocked);
+}
+
+}  // namespace
+}  // namespace merkbox::testing
