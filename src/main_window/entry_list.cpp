@@ -18,7 +18,7 @@ void refillEntryList(ui::ComboBox& list, ui::Label& countLabel, store::RecordSou
     try {
         store::RecordSet& records = entries.Recordset();
         // A refill reads every record; one read transaction keeps it fast for large stores.
-        const store::ReadTogether together = records.readTogether();
+        const store::ReadTogether together(records.connection());
         while (!records.Eof()) {
             ui::attempt([&] {
                 if (auto name = records.Fields(0).Value()) {

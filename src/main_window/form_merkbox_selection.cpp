@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "main_window/form_merkbox.h"
 #include "ui/error_modes.h"
 
@@ -7,6 +9,9 @@ namespace merkbox::main_window {
 // skipped, and a failing test counts as held: so an unreadable record set ends the search at
 // once, having enabled Command5 and set modus to 0.
 void FormMerkbox::Combo1_Click() {
+    // The search may read every record: one read transaction keeps that fast for large stores.
+    std::optional<store::ReadTogether> together;
+    ui::attempt([&] { together.emplace(Daten1.Recordset().connection()); });
     ui::attempt([&] { Daten1.Recordset().MoveFirst(); });
     while (true) {
         bool atEnd = false;

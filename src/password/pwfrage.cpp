@@ -4,6 +4,7 @@
 #include "password/password_check.h"
 #include "password/seal_check_text.h"
 #include "ui/design_helpers.h"
+#include "ui/error_modes.h"
 #include "ui/host.h"
 
 namespace merkbox::password {
@@ -36,7 +37,10 @@ void pwfrage::Command3_Click() {
         CheckOutcomes{
             [this] { host().end(); },
             [this, &merkbox] {
-                const store::SealCheck seals = merkbox.checkSeals();
+                // A store that cannot be read through now leaves the check out; every field
+                // then reports for itself as before.
+                store::SealCheck seals;
+                ui::attempt([&] { seals = merkbox.checkSeals(); });
                 if (seals.allBroken()) {
                     // A key that opens nothing here may be another store's: it goes at once.
                     merkbox.vault().lock();

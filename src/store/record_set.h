@@ -72,8 +72,8 @@ class RecordSet {
     Field Fields(int position);
     Field Fields(std::string_view name);
 
-    // One read transaction for a walk over many records; see ReadTogether.
-    ReadTogether readTogether() const { return ReadTogether(*connection_); }
+    // The connection the records are read through, for a ReadTogether around a long walk.
+    const Connection& connection() const { return *connection_; }
 
     void AddNew();
     void Edit();

@@ -388,9 +388,9 @@ TEST_F(RecordSourceTest, WalkReadsTogetherAndLeavesNoTransactionBehind) {
     RecordSet& records = entries.Recordset();
     sqlite3* handle = database.connection().handle();
     {
-        const store::ReadTogether walkLock = records.readTogether();
+        const store::ReadTogether walkLock(records.connection());
         EXPECT_EQ(sqlite3_get_autocommit(handle), 0);
-        { const store::ReadTogether inner = records.readTogether(); }
+        { const store::ReadTogether inner(records.connection()); }
         EXPECT_EQ(sqlite3_get_autocommit(handle), 0) << "an inner walk ended the outer one";
         EXPECT_EQ(walk(records), (std::vector<std::string>{"Anna", "Bank"}));
     }

@@ -1,0 +1,193 @@
+// The waits a user has in daily use, driven through the windows' own handlers on a host without
+// a display: the unlock, saving one new entry, deleting one, and refilling the entry list.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/window_set.h"
+#include "main_window/entry_list.h"
+#include "sample_store.h"
+#include "store/database_key.h"
+#include "store/vault.h"
+#include "support/fake_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace store = merkbox::store;
+namespace ui = merkbox::ui;
+using merkbox::bench::TemporaryFolder;
+using merkbox::testing::FakeHost;
+
+constexpr store::KdfCost kCheapUnlock{1, 8192};
+
+bool anyFailed = false;
+
+void expect(bool condition, const std::string& what) {
+    if (!condition) {
+        throw std::runtime_error(what);
+    }
+}
+
+void typeText(ui::TextBox& box, const std::string& text) {
+    for (char c : text) {
+        box.typeKey(static_cast<unsigned char>(c));
+    }
+}
+
+// The program in a folder of its own, started on a store of the given size as main() starts it;
+// the folder is the working directory while it runs, as the program keeps its store there.
+class Session {
+  public:
+    Session(std::int64_t entries, store::KdfCost cost) : previous_(fs::current_path()) {
+        merkbox::bench::writeLockedSampleStore(folder_.path(), entries,
+                                               store::DatabaseKey::fromEnvironment(), cost);
+        fs::current_path(folder_.path());
+        windows_ = std::make_unique<merkbox::app::WindowSet>(host_);
+        host_.show(windows_->merkbox, ui::Modality::Modeless);
+        expect(host_.isShown(windows_->frage), "no password window after the start");
+        typeText(windows_->frage.Textpwfrage, merkbox::bench::kSampleMasterPassword);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() {
+        windows_.reset();
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+    }
+
+    void unlock() {
+        windows_->frage.Command3.click();
+        expect(windows().merkbox.enabled(), "the master password did not unlock");
+    }
+
+    merkbox::app::WindowSet& windows() { return *windows_; }
+    FakeHost& host() { return host_; }
+
+  private:
+    TemporaryFolder folder_;
+    fs::path previous_;
+    FakeHost host_;
+    std::unique_ptr<merkbox::app::WindowSet> windows_;
+};
+
+template <typename Body>
+void guarded(benchmark::State& state, Body body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        anyFailed = true;
+        state.SkipWithError(error.what());
+    }
+}
+
+template <typename Step>
+double timed(Step step) {
+    const auto started = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// At the real cost of the master password's derivation, with the check of every stored secret
+// that follows it.
+void BM_Unlock(benchmark::State& state) {
+    guarded(state, [&] {
+        for (auto _ : state) {
+            Session session(state.range(0), store::productionCost());
+            state.SetIterationTime(timed([&] { session.unlock(); }));
+        }
+    });
+}
+
+// A new entry typed and saved, with the list refill and the display that follow the save.
+void BM_SaveNewEntry(benchmark::State& state) {
+    guarded(state, [&] {
+        Session session(state.range(0), kCheapUnlock);
+        session.unlock();
+        auto& merkbox = session.windows().merkbox;
+        std::int64_t saved = 0;
+        for (auto _ : state) {
+            const double seconds = timed([&] {
+                merkbox.Command4.click();
+                typeText(merkbox.Text1, "Neu " + std::to_string(saved++));
+                typeText(merkbox.Text2, "DE00 1234");
+                typeText(merkbox.Text3, "4711");
+                session.host().answer(ui::Answer::Yes);
+                merkbox.Command2.click();
+            });
+            expect(merkbox.modus == 0, "the save did not complete");
+            state.SetIterationTime(seconds);
+        }
+        expect(static_cast<std::int64_t>(merkbox.Combo1.items().size()) == state.range(0) + saved,
+               "not every saved entry is listed");
+    });
+}
+
+// The entry in the middle of the list selected, then deleted after the question.
+void BM_DeleteEntry(benchmark::State& state) {
+    guarded(state, [&] {
+        Session session(state.range(0), kCheapUnlock);
+        session.unlock();
+        auto& merkbox = session.windows().merkbox;
+        for (auto _ : state) {
+            const auto before = merkbox.Combo1.items().size();
+            merkbox.Combo1.userSelect(static_cast<int>(before / 2));
+            const double seconds = timed([&] {
+                session.host().answer(ui::Answer::Yes);
+                merkbox.Command3.click();
+            });
+            expect(merkbox.Combo1.items().size() == before - 1, "the entry was not deleted");
+            state.SetIterationTime(seconds);
+        }
+    });
+}
+
+void BM_ListRefill(benchmark::State& state) {
+    guarded(state, [&] {
+        Session session(state.range(0), kCheapUnlock);
+        session.unlock();
+        auto& merkbox = session.windows().merkbox;
+        for (auto _ : state) {
+            merkbox::main_window::refillEntryList(merkbox.Combo1, merkbox.Label3, merkbox.Daten1,
+                                                  merkbox::main_window::FirstMove::MoveFirst);
+        }
+        expect(static_cast<std::int64_t>(merkbox.Combo1.items().size()) == state.range(0),
+               "the refill missed entries");
+    });
+}
+
+BENCHMARK(BM_Unlock)->Arg(1000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_SaveNewEntry)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteEntry)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListRefill)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return anyFailed || ran == 0 ? 1 : 0;
+}
