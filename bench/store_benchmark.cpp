@@ -1,5 +1,6 @@
 // Timings of the store steps a user waits for: the compaction at every start, opening the store
-// with its entries list, and walking all entries as the list refill does.
+// with its entries list, and walking all entries as the list refill does. The database key is
+// derived once per run here, as the program derives it once per start.
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +124,8 @@ void BM_StoreWalk(benchmark::State& state) {
         source.Refresh();
         store::RecordSet& records = source.Recordset();
         for (auto _ : state) {
+            // As the program's list refill and search read: in one read transaction.
+            const store::ReadTogether together(records.connection());
             std::int64_t walked = 0;
             records.MoveFirst();
             while (!records.Eof()) {
