@@ -26,7 +26,7 @@ void useFuzzKdfRounds() {
 }
 
 const store::DatabaseKey& databaseKey() {
-    static const store::DatabaseKey key(kDatabasePassword);
+    static const store::DatabaseKey key(kDatabasePassword, kFuzzKdfRounds);
     return key;
 }
 

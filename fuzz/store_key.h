@@ -11,8 +11,8 @@ inline constexpr std::string_view kDatabasePassword = "ruth5071";
 
 // SQLCipher 3 derives each connection's key with 64000 rounds of PBKDF2, and a start-up opens
 // four connections: under the sanitizers that is most of a second per input. The fuzzer and its
-// corpus use a few rounds instead; that is SQLCipher's setting alone, and nothing in the store
-// code depends on it.
+// corpus use a few rounds instead, both in SQLCipher's setting and in the key the store code
+// derives itself; nothing else in the store code depends on it.
 inline constexpr int kFuzzKdfRounds = 4;
 
 // Makes every connection opened from now on in this process use kFuzzKdfRounds.

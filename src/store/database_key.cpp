@@ -15,9 +15,8 @@ namespace {
 // Stores written by earlier versions were keyed with this value, so it stays the default.
 constexpr std::string_view kDefaultDatabasePassword = "ruth5071";
 
-// SQLCipher 3's own derivation: PBKDF2-HMAC-SHA1 over the file's salt, 64,000 rounds, a
-// 256-bit key. Stores made with the password alone open with the key derived so.
-constexpr int kDerivationRounds = 64000;
+// SQLCipher 3's own derivation: PBKDF2-HMAC-SHA1 over the file's salt, a 256-bit key. Stores
+// made with the password alone open with the key derived so.
 constexpr std::size_t kDerivedKeyBytes = 32;
 
 void wipeText(std::string& text) {
@@ -41,9 +40,13 @@ KeyText::~KeyText() {
 
 DatabaseKey::DatabaseKey(std::string_view password) : password_(password) {}
 
+DatabaseKey::DatabaseKey(std::string_view password, int derivationRounds)
+    : password_(password), rounds_(derivationRounds) {}
+
 DatabaseKey::DatabaseKey(const DatabaseKey& other) {
     std::lock_guard guard(other.cacheMutex_);
     password_ = other.password_;
+    rounds_ = other.rounds_;
     cached_ = other.cached_;
     cachedSalt_ = other.cachedSalt_;
     cachedKey_ = other.cachedKey_;
@@ -54,6 +57,7 @@ DatabaseKey& DatabaseKey::operator=(const DatabaseKey& other) {
         std::scoped_lock guard(cacheMutex_, other.cacheMutex_);
         wipe();
         password_ = other.password_;
+        rounds_ = other.rounds_;
         cached_ = other.cached_;
         cachedSalt_ = other.cachedSalt_;
         cachedKey_ = other.cachedKey_;
@@ -93,7 +97,7 @@ KeyText DatabaseKey::rawKey(const Salt& salt) const {
     if (!cached_ || cachedSalt_ != salt) {
         unsigned char derived[kDerivedKeyBytes];
         if (PKCS5_PBKDF2_HMAC_SHA1(password_.data(), static_cast<int>(password_.size()),
-                                   salt.data(), static_cast<int>(salt.size()), kDerivationRounds,
+                                   salt.data(), static_cast<int>(salt.size()), rounds_,
                                    static_cast<int>(sizeof derived), derived) != 1) {
             throw std::runtime_error("deriving the database key failed");
         }

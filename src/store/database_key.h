@@ -37,7 +37,13 @@ class DatabaseKey {
     static constexpr std::size_t kSaltBytes = 16;
     using Salt = std::array<unsigned char, kSaltBytes>;
 
+    // SQLCipher 3's own number of derivation rounds, which every store is made with.
+    static constexpr int kDerivationRounds = 64000;
+
     explicit DatabaseKey(std::string_view password);
+    // For stores made with other rounds through SQLCipher's setting (the fuzzer's corpus, which
+    // keeps each input cheap); the program always takes the default.
+    DatabaseKey(std::string_view password, int derivationRounds);
     DatabaseKey(const DatabaseKey& other);
     DatabaseKey& operator=(const DatabaseKey& other);
     ~DatabaseKey();
@@ -59,6 +65,7 @@ class DatabaseKey {
     void wipe();
 
     std::string password_;
+    int rounds_ = kDerivationRounds;
     mutable std::mutex cacheMutex_;
     mutable bool cached_ = false;
     mutable Salt cachedSalt_{};
