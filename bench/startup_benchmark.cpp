@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "sample_store.h"
 #include "store/database_key.h"
 
@@ -27,13 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace store = merkbox::store;
+using merkbox::bench::guarded;
 using merkbox::bench::TemporaryFolder;
 
 // The unlock of a measured start derives its key cheaply, so that the peak memory shows the
 // program and its store rather than Argon2id's working memory (256 MiB at the real cost).
 constexpr store::KdfCost kCheapUnlock{1, 8192};
-
-bool anyFailed = false;
 
 struct ProbeRun {
     double seconds = 0;
@@ -94,7 +94,7 @@ ProbeRun runProbe(const char* mode, const fs::path& folder) {
 }
 
 void measure(benchmark::State& state, const char* mode) {
-    try {
+    guarded(state, [&] {
         const fs::path& folder = storeFolder(state.range(0));
         double peak = 0;
         for (auto _ : state) {
@@ -103,10 +103,7 @@ void measure(benchmark::State& state, const char* mode) {
             peak = std::max(peak, run.peakMiB);
         }
         state.counters["peak_MiB"] = peak;
-    } catch (const std::exception& error) {
-        anyFailed = true;
-        state.SkipWithError(error.what());
-    }
+    });
 }
 
 double median(std::vector<double> values) {
@@ -125,7 +122,7 @@ std::vector<SideBySide> comparisons;
 // The two programs take turns, so that whatever else the machine does falls on both alike; the
 // medians keep a single slow start from deciding the ratio. An iteration is one pair.
 void BM_StartupRatio(benchmark::State& state) {
-    try {
+    guarded(state, [&] {
         const fs::path& folder = storeFolder(state.range(0));
         std::vector<double> merkbox;
         std::vector<double> bare;
@@ -141,10 +138,7 @@ void BM_StartupRatio(benchmark::State& state) {
         state.counters["bare_qt_ms"] = result.bareSeconds * 1000;
         state.counters["ratio"] = result.merkboxSeconds / result.bareSeconds;
         comparisons.push_back(result);
-    } catch (const std::exception& error) {
-        anyFailed = true;
-        state.SkipWithError(error.what());
-    }
+    });
 }
 
 void BM_StartupMerkbox(benchmark::State& state) {
@@ -197,12 +191,5 @@ void printRatio() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printRatio();
-    return anyFailed || ran == 0 ? 1 : 0;
+    return merkbox::bench::runBenchmarks(argc, argv, printRatio);
 }

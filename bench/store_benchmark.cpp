@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_support.h"
 #include "sample_store.h"
 #include "store/database_key.h"
 #include "store/engine.h"
@@ -21,6 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using merkbox::bench::expect;
+using merkbox::bench::guarded;
 using merkbox::bench::sampleName;
 using merkbox::bench::sampleStoreFolder;
 namespace store = merkbox::store;
@@ -29,29 +32,9 @@ const std::string kStore(store::kStoreFileName);
 const std::string kCopy(store::kCopyFileName);
 const std::string kEntries(store::kEntriesTable);
 
-// A failed benchmark only prints its error; main turns it into the exit status so CI notices.
-bool anyFailed = false;
-
-template <typename Body>
-void guarded(benchmark::State& state, Body body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        // Store errors name the file and the cause, never the key.
-        anyFailed = true;
-        state.SkipWithError(error.what());
-    }
-}
-
 void countEntries(benchmark::State& state, std::int64_t entries) {
     state.counters["entries_per_second"] = benchmark::Counter(
         static_cast<double>(entries), benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void expect(bool condition, const std::string& what) {
-    if (!condition) {
-        throw std::runtime_error(what);
-    }
 }
 
 // Reads every entry once and compares it with what was written, so that the timed loops can keep
@@ -164,13 +147,5 @@ BENCHMARK(BM_StoreWalk)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    merkbox::bench::removeSampleStores();
-    // A filter that matches nothing would otherwise pass the smoke run without running anything.
-    return anyFailed || ran == 0 ? 1 : 0;
+    return merkbox::bench::runBenchmarks(argc, argv, [] { merkbox::bench::removeSampleStores(); });
 }

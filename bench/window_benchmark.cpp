@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/window_set.h"
+#include "bench_support.h"
 #include "main_window/entry_list.h"
 #include "sample_store.h"
 #include "store/database_key.h"
@@ -24,18 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace store = merkbox::store;
 namespace ui = merkbox::ui;
+using merkbox::bench::expect;
+using merkbox::bench::guarded;
 using merkbox::bench::TemporaryFolder;
 using merkbox::testing::FakeHost;
 
 constexpr store::KdfCost kCheapUnlock{1, 8192};
-
-bool anyFailed = false;
-
-void expect(bool condition, const std::string& what) {
-    if (!condition) {
-        throw std::runtime_error(what);
-    }
-}
 
 void typeText(ui::TextBox& box, const std::string& text) {
     for (char c : text) {
@@ -78,16 +73,6 @@ class Session {
     FakeHost host_;
     std::unique_ptr<merkbox::app::WindowSet> windows_;
 };
-
-template <typename Body>
-void guarded(benchmark::State& state, Body body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        anyFailed = true;
-        state.SkipWithError(error.what());
-    }
-}
 
 template <typename Step>
 double timed(Step step) {
@@ -183,11 +168,5 @@ BENCHMARK(BM_ListRefill)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return anyFailed || ran == 0 ? 1 : 0;
+    return merkbox::bench::runBenchmarks(argc, argv);
 }

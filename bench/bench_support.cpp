@@ -1,0 +1,36 @@
+#include "bench_support.h"
+
+#include <stdexcept>
+
+namespace merkbox::bench {
+
+namespace {
+
+bool anyFailed = false;
+
+}  // namespace
+
+void markFailed() {
+    anyFailed = true;
+}
+
+void expect(bool condition, const std::string& what) {
+    if (!condition) {
+        throw std::runtime_error(what);
+    }
+}
+
+int runBenchmarks(int argc, char** argv, const std::function<void()>& afterRun) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (afterRun) {
+        afterRun();
+    }
+    return anyFailed || ran == 0 ? 1 : 0;
+}
+
+}  // namespace merkbox::bench
