@@ -133,31 +133,10 @@ bool sameRecords(const Connection& source, const Connection& copied, const std::
     }
 }
 
-struct SchemaRow {
-    std::string type;
-    std::string name;
-    std::string table;
-    std::string sql;
-    bool operator==(const SchemaRow&) const = default;
-};
-
-// Every row of the schema, not only those filed as tables: SQLite builds a table from a row's
-// SQL whatever its type says, but the export copies only rows typed "table", so a row filed
-// under another type would drop a live table from the copy unnoticed.
-std::vector<SchemaRow> readSchema(const Connection& connection) {
-    Statement select = connection.prepare(
-        "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name, tbl_name, sql");
-    std::vector<SchemaRow> rows;
-    while (select.step()) {
-        rows.push_back(SchemaRow{select.columnText(0), select.columnText(1), select.columnText(2),
-                                 select.columnText(3)});
-    }
-    return rows;
-}
-
 void compareCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
     Connection copied(copy, key);
     checkIntegrity(copied, true);
+    // The whole schema, since the export copies only the rows typed "table".
     auto schema = readSchema(source);
     if (readSchema(copied) != schema) {
         throw StoreError(StoreErrorCause::VerificationFailed, copy, "schemas differ");

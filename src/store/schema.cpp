@@ -60,27 +60,27 @@ void checkIntegrity(const Connection& connection, bool full) {
     }
 }
 
+std::vector<SchemaRow> readSchema(const Connection& connection) {
+    Statement select = connection.prepare(
+        "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name, tbl_name, sql");
+    std::vector<SchemaRow> rows;
+    while (select.step()) {
+        rows.push_back(SchemaRow{select.columnText(0), select.columnText(1), select.columnText(2),
+                                 select.columnText(3)});
+    }
+    return rows;
+}
+
 // A store holds exactly the tables this program makes, defined as it defines them. Anything else
 // is refused before use: a crafted schema can steer SQLite into paths this program never meets,
 // some of which crash Debian's SQLCipher.
 void requireOwnSchema(const Connection& connection) {
-    struct Row {
-        std::string type, name, table, sql;
-        bool operator==(const Row&) const = default;
-    };
-    const std::vector<Row> expected = {
+    const std::vector<SchemaRow> expected = {
         {"table", "Haupt", "Haupt", std::string(kCreateEntries)},
         {"table", "kennwort", "kennwort", std::string(kCreatePassword)},
         {"table", "sqlite_sequence", "sqlite_sequence", "CREATE TABLE sqlite_sequence(name,seq)"},
     };
-    Statement select = connection.prepare(
-        "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name, type");
-    std::vector<Row> rows;
-    while (select.step()) {
-        rows.push_back(Row{select.columnText(0), select.columnText(1), select.columnText(2),
-                           select.columnText(3)});
-    }
-    if (rows != expected) {
+    if (readSchema(connection) != expected) {
         throw StoreError(StoreErrorCause::NotAMerkboxStore, connection.file(),
                          "the tables are not those of a Merkbox store");
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace merkbox::store {
 
@@ -26,6 +28,20 @@ inline constexpr std::string_view kNoPasswordSentinel = "#";
 // password. Runs in one transaction, so an interrupted creation leaves an empty file again.
 // Returns false when the file already held tables.
 bool initialiseFreshStore(const Connection& connection);
+
+// One row of the database's schema table.
+struct SchemaRow {
+    std::string type;
+    std::string name;
+    std::string table;
+    std::string sql;
+    bool operator==(const SchemaRow&) const = default;
+};
+
+// Every row of the schema, not only those filed as tables, in a fixed order: SQLite builds a
+// table from a row's SQL whatever its type says, so a row filed under another type is a table
+// all the same.
+std::vector<SchemaRow> readSchema(const Connection& connection);
 
 enum class IntegrityCheck { Skip, Quick };
 
