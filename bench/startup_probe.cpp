@@ -18,11 +18,11 @@
 #include <string>
 
 #include "app/desktop_setup.h"
-#include "app/window_set.h"
 #include "qt/qt_host.h"
 #include "sample_store.h"
 #include "store/database_key.h"
 #include "store/schema.h"
+#include "windows/window_set.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ class ShownWatcher : public QObject {
     bool fired_ = false;
 };
 
-void unlock(merkbox::qt::QtHost& host, app::WindowSet& windows) {
+void unlock(merkbox::qt::QtHost& host, merkbox::windows::WindowSet& windows) {
     host.dispatch([&] {
         for (const char* key = merkbox::bench::kSampleMasterPassword; *key != '\0'; ++key) {
             windows.frage.Textpwfrage.typeKey(static_cast<unsigned char>(*key));
@@ -87,7 +87,7 @@ int runMerkbox(int argc, char** argv, bool unlockToo) {
     merkbox::qt::QtHost host;
     host.setMessageBoxAnswerer(
         [](const std::string&, ui::Buttons, ui::Icon) -> ui::Answer { leave(kUnexpectedMessage); });
-    app::WindowSet windows(host);
+    merkbox::windows::WindowSet windows(host);
     ShownWatcher watcher([&] { return host.windowFor(windows.frage); },
                          [&] {
                              if (!unlockToo) {

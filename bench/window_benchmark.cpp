@@ -12,13 +12,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/window_set.h"
 #include "bench_support.h"
 #include "main_window/entry_list.h"
 #include "sample_store.h"
 #include "store/database_key.h"
 #include "store/vault.h"
 #include "support/fake_host.h"
+#include "windows/window_set.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ class Session {
         merkbox::bench::writeLockedSampleStore(folder_.path(), entries,
                                                store::DatabaseKey::fromEnvironment(), cost);
         fs::current_path(folder_.path());
-        windows_ = std::make_unique<merkbox::app::WindowSet>(host_);
+        windows_ = std::make_unique<merkbox::windows::WindowSet>(host_);
         host_.show(windows_->merkbox, ui::Modality::Modeless);
         expect(host_.isShown(windows_->frage), "no password window after the start");
         typeText(windows_->frage.Textpwfrage, merkbox::bench::kSampleMasterPassword);
@@ -64,14 +64,14 @@ class Session {
         expect(windows().merkbox.enabled(), "the master password did not unlock");
     }
 
-    merkbox::app::WindowSet& windows() { return *windows_; }
+    merkbox::windows::WindowSet& windows() { return *windows_; }
     FakeHost& host() { return host_; }
 
   private:
     TemporaryFolder folder_;
     fs::path previous_;
     FakeHost host_;
-    std::unique_ptr<merkbox::app::WindowSet> windows_;
+    std::unique_ptr<merkbox::windows::WindowSet> windows_;
 };
 
 template <typename Step>

@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "app/desktop_setup.h"
-#include "app/window_set.h"
 #include "qt/qt_host.h"
+#include "windows/window_set.h"
 
 // The program has no start routine of its own: it creates its windows, loads and shows the main
 // window, whose load handler does all start-up work, and runs until a window ends it.
@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     merkbox::app::setUpDesktop(application);
     merkbox::qt::QtHost host;
-    merkbox::app::WindowSet windows(host);
+    merkbox::windows::WindowSet windows(host);
     return host.run(windows.merkbox);
 }

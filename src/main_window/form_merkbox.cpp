@@ -9,11 +9,13 @@
 
 namespace merkbox::main_window {
 
-FormMerkbox::FormMerkbox(ui::Host& host, app::WindowSet& windows)
+FormMerkbox::FormMerkbox(ui::Host& host, std::unique_ptr<store::Engine> engine,
+                         SecondaryWindows windows)
     : ui::Form(host, "FormMerkbox"),
-      windows_(&windows),
-      Daten1(engine_, std::string(store::kStoreFileName), std::string(store::kEntriesTable)),
-      Daten2(engine_, std::string(store::kStoreFileName), std::string(store::kPasswordTable)) {
+      engine_(std::move(engine)),
+      windows_(windows),
+      Daten1(*engine_, std::string(store::kStoreFileName), std::string(store::kEntriesTable)),
+      Daten2(*engine_, std::string(store::kStoreFileName), std::string(store::kPasswordTable)) {
     Command1.onClick = [this] { Command1_Click(); };
     Combo1.onClick = [this] { Combo1_Click(); };
     Command4.onClick = [this] { Command4_Click(); };
@@ -57,8 +59,8 @@ void FormMerkbox::loadShownSecrets() {
 }
 
 store::SealCheck FormMerkbox::checkSeals() {
-    return store::checkSeals(*engine_.connectionFor(std::string(store::kStoreFileName)),
-                             engine_.vault());
+    return store::checkSeals(*engine_->connectionFor(std::string(store::kStoreFileName)),
+                             engine_->vault());
 }
 
 void FormMerkbox::Command1_Click() {

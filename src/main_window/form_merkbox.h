@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "store/engine.h"
@@ -9,22 +10,26 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 
-namespace merkbox::app {
-class WindowSet;
-}
-
 namespace merkbox::main_window {
+
+// The windows the main window opens; they are created beside it and live as long.
+struct SecondaryWindows {
+    ui::Form& pwfrage;
+    ui::Form& pwstartform;
+    ui::Form& pwform;
+    ui::Form& Merkboxhilfe;
+};
 
 // The main window: the entry list, the shown entry, editing, deleting, the plain-text reveal
 // and the buttons that open the other windows. It owns the store connection for the whole run.
 class FormMerkbox : public ui::Form {
-    // The program's one database engine, created with the main window; declared first since
-    // the record sources below reach the store through it.
-    store::Engine engine_;
-    app::WindowSet* windows_;
+    // The program's one database engine, owned by the main window; declared first since the
+    // record sources below reach the store through it.
+    std::unique_ptr<store::Engine> engine_;
+    SecondaryWindows windows_;
 
   public:
-    FormMerkbox(ui::Host& host, app::WindowSet& windows);
+    FormMerkbox(ui::Host& host, std::unique_ptr<store::Engine> engine, SecondaryWindows windows);
 
     // Decoration, declared first so that it lies behind everything else.
     ui::Shape Shape1{*this, "Shape1"};
@@ -77,7 +82,7 @@ class FormMerkbox : public ui::Form {
     std::int16_t namegetippt = 0;
 
     // What the master password unlocks: the entries' secret fields.
-    store::Vault& vault() { return engine_.vault(); }
+    store::Vault& vault() { return engine_->vault(); }
 
     // Loads the shown entry's secret fields into both rows, once the vault is open.
     void loadShownSecrets();

@@ -1,4 +1,3 @@
-#include "app/window_set.h"
 #include "main_window/entry_list.h"
 #include "main_window/form_merkbox.h"
 #include "main_window/store_error_text.h"
@@ -22,7 +21,8 @@ bool isSentinel(const store::FieldValue& password) {
 void FormMerkbox::Form_Load() {
     std::optional<store::Database> database;
     try {
-        database.emplace(store::openStoreAtStartup(engine_, store::DatabaseKey::fromEnvironment()));
+        database.emplace(
+            store::openStoreAtStartup(*engine_, store::DatabaseKey::fromEnvironment()));
     } catch (const store::StoreError& error) {
         host().messageBox(storeErrorText(error) + "\r\n\r\nMerkbox wird beendet.", ui::Buttons::Ok,
                           ui::Icon::Stop);
@@ -40,9 +40,9 @@ void FormMerkbox::Form_Load() {
             store::FieldValue password = storedPassword();
             return password && !isSentinel(password);
         },
-        [&] { host().show(windows_->frage, ui::Modality::Modeless); });
+        [&] { host().show(windows_.pwfrage, ui::Modality::Modeless); });
     ui::attemptIf([&] { return isSentinel(storedPassword()); },
-                  [&] { host().show(windows_->startform, ui::Modality::Modeless); });
+                  [&] { host().show(windows_.pwstartform, ui::Modality::Modeless); });
 
     refillEntryList(Combo1, Label3, Daten1, FirstMove::Skip);
 

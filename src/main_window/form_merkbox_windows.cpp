@@ -1,4 +1,3 @@
-#include "app/window_set.h"
 #include "main_window/form_merkbox.h"
 #include "ui/host.h"
 
@@ -6,12 +5,12 @@ namespace merkbox::main_window {
 
 // The information window stays beside the main window; a second click brings it forward.
 void FormMerkbox::Command7_Click() {
-    host().show(windows_->information, ui::Modality::Modeless);
+    host().show(windows_.Merkboxhilfe, ui::Modality::Modeless);
 }
 
 // The password change holds the main window until it is closed.
 void FormMerkbox::Command8_Click() {
-    host().show(windows_->change, ui::Modality::Modal);
+    host().show(windows_.pwform, ui::Modality::Modal);
 }
 
 }  // namespace merkbox::main_window

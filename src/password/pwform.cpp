@@ -1,6 +1,5 @@
 #include "password/pwform.h"
 
-#include "app/window_set.h"
 #include "password/new_password.h"
 #include "password/password_check.h"
 #include "store/vault.h"
@@ -8,8 +7,8 @@
 
 namespace merkbox::password {
 
-pwform::pwform(ui::Host& host, app::WindowSet& windows)
-    : ui::Form(host, "pwform"), windows_(&windows) {
+pwform::pwform(ui::Host& host, main_window::FormMerkbox& merkbox)
+    : ui::Form(host, "pwform"), merkbox_(&merkbox) {
     Text7.onKeyPress = [this](int code) { Text7_KeyPress(code); };
     Command9.onClick = [this] { Command9_Click(); };
     Command10.onClick = [this] { Command10_Click(); };
@@ -41,7 +40,7 @@ void pwform::Text7_KeyPress(int code) {
 void pwform::Command9_Click() {
     const std::string typed = Text7.text();
     checkPassword(
-        *this, Text7, attempts, windows_->merkbox.Daten2,
+        *this, Text7, attempts, merkbox_->Daten2,
         [](const std::string& verifier, const std::string& password) {
             return store::Vault::opens(verifier, password);
         },
@@ -102,9 +101,9 @@ void pwform::Text1_KeyPress(int code) {
 
 // The same data key is wrapped under the new password, so every entry stays readable.
 void pwform::Command3_Click() {
-    store::Vault& vault = windows_->merkbox.vault();
+    store::Vault& vault = merkbox_->vault();
     if (checkAndSaveNewPassword(
-            *this, Text1, Text2, windows_->merkbox.Daten2,
+            *this, Text1, Text2, merkbox_->Daten2,
             [&vault](const std::string& password) { return vault.rewrap(password); })) {
         host().unload(*this);
     }

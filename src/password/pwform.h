@@ -2,12 +2,9 @@
 
 #include <cstdint>
 
+#include "main_window/form_merkbox.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-
-namespace merkbox::app {
-class WindowSet;
-}
 
 namespace merkbox::password {
 
@@ -15,7 +12,7 @@ namespace merkbox::password {
 // then are the boxes for the new one uncovered and the save allowed.
 class pwform : public ui::Form {
   public:
-    pwform(ui::Host& host, app::WindowSet& windows);
+    pwform(ui::Host& host, main_window::FormMerkbox& merkbox);
 
     ui::Frame Frame1{*this, "Frame1"};
     ui::Label Bezeichnung2{*this, "Bezeichnung2"};
@@ -56,7 +53,7 @@ class pwform : public ui::Form {
     void design() override;
 
   private:
-    app::WindowSet* windows_;
+    main_window::FormMerkbox* merkbox_;
 };
 
 }  // namespace merkbox::password

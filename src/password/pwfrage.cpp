@@ -1,6 +1,5 @@
 #include "password/pwfrage.h"
 
-#include "app/window_set.h"
 #include "password/password_check.h"
 #include "password/seal_check_text.h"
 #include "ui/design_helpers.h"
@@ -9,8 +8,8 @@
 
 namespace merkbox::password {
 
-pwfrage::pwfrage(ui::Host& host, app::WindowSet& windows)
-    : ui::Form(host, "pwfrage"), windows_(&windows) {
+pwfrage::pwfrage(ui::Host& host, main_window::FormMerkbox& merkbox)
+    : ui::Form(host, "pwfrage"), merkbox_(&merkbox) {
     Command3.onClick = [this] { Command3_Click(); };
     Command1.onClick = [this] { Command1_Click(); };
     Textpwfrage.onKeyPress = [this](int code) { Textpwfrage_KeyPress(code); };
@@ -28,7 +27,7 @@ void pwfrage::Form_QueryUnload() {
 // let in, every secret is tried once, so that values which do not open are reported instead of
 // silently staying blank.
 void pwfrage::Command3_Click() {
-    main_window::FormMerkbox& merkbox = windows_->merkbox;
+    main_window::FormMerkbox& merkbox = *merkbox_;
     checkPassword(
         *this, Textpwfrage, attempts, merkbox.Daten2,
         [&](const std::string& verifier, const std::string& typed) {

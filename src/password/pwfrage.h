@@ -2,12 +2,9 @@
 
 #include <cstdint>
 
+#include "main_window/form_merkbox.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-
-namespace merkbox::app {
-class WindowSet;
-}
 
 namespace merkbox::password {
 
@@ -15,7 +12,7 @@ namespace merkbox::password {
 // admits the user or ends the program; it never writes to the store.
 class pwfrage : public ui::Form {
   public:
-    pwfrage(ui::Host& host, app::WindowSet& windows);
+    pwfrage(ui::Host& host, main_window::FormMerkbox& merkbox);
 
     ui::Frame Frame1{*this, "Frame1"};
     ui::Label Label2{*this, "Label2"};
@@ -38,7 +35,7 @@ class pwfrage : public ui::Form {
     void design() override;
 
   private:
-    app::WindowSet* windows_;
+    main_window::FormMerkbox* merkbox_;
 };
 
 }  // namespace merkbox::password

@@ -1,6 +1,5 @@
 #include "password/pwstartform.h"
 
-#include "app/window_set.h"
 #include "password/new_password.h"
 #include "password/new_password_boxes.h"
 #include "ui/design_helpers.h"
@@ -8,8 +7,8 @@
 
 namespace merkbox::password {
 
-pwstartform::pwstartform(ui::Host& host, app::WindowSet& windows)
-    : ui::Form(host, "pwstartform"), windows_(&windows) {
+pwstartform::pwstartform(ui::Host& host, main_window::FormMerkbox& merkbox)
+    : ui::Form(host, "pwstartform"), merkbox_(&merkbox) {
     Text1.onKeyPress = [this](int code) { Text1_KeyPress(code); };
     Text2.onKeyPress = [this](int code) { Text2_KeyPress(code); };
     Check1.onClick = [this] { Check1_Click(); };
@@ -52,7 +51,7 @@ void pwstartform::Command4_Click() {
 
 // The first password creates the data key that seals every entry's secrets from now on.
 void pwstartform::Command3_Click() {
-    main_window::FormMerkbox& merkbox = windows_->merkbox;
+    main_window::FormMerkbox& merkbox = *merkbox_;
     bool saved = checkAndSaveNewPassword(
         *this, Text1, Text2, merkbox.Daten2,
         [&](const std::string& password) { return merkbox.vault().create(password); });

@@ -1,11 +1,8 @@
 #pragma once
 
+#include "main_window/form_merkbox.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-
-namespace merkbox::app {
-class WindowSet;
-}
 
 namespace merkbox::password {
 
@@ -13,7 +10,7 @@ namespace merkbox::password {
 // ways out are a stored password or the end of the program.
 class pwstartform : public ui::Form {
   public:
-    pwstartform(ui::Host& host, app::WindowSet& windows);
+    pwstartform(ui::Host& host, main_window::FormMerkbox& merkbox);
 
     ui::Label Label1{*this, "Label1"};
     ui::Frame Frame1{*this, "Frame1"};
@@ -40,7 +37,7 @@ class pwstartform : public ui::Form {
     void design() override;
 
   private:
-    app::WindowSet* windows_;
+    main_window::FormMerkbox* merkbox_;
 };
 
 }  // namespace merkbox::password

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/window_set.h"
 #include "store/compaction.h"
 #include "unlocked_window.h"
+#include "windows/window_set.h"
 
 namespace merkbox::testing {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 class TwoInstancesTest : public UnlockedWindowTest {
   protected:
     void startSecond() {
-        second_ = std::make_unique<app::WindowSet>(secondHost_);
+        second_ = std::make_unique<WindowSet>(secondHost_);
         second_->merkbox.vault().setCostForTests(kTestCost);
         secondHost_.show(second_->merkbox, ui::Modality::Modeless);
         type(second_->frage.Textpwfrage, kMasterPassword);
@@ -26,7 +26,7 @@ class TwoInstancesTest : public UnlockedWindowTest {
     main_window::FormMerkbox& secondWindow() { return second_->merkbox; }
 
     FakeHost secondHost_;
-    std::unique_ptr<app::WindowSet> second_;
+    std::unique_ptr<WindowSet> second_;
 };
 
 TEST_F(TwoInstancesTest, NeitherReplacesTheStoreAndNoEntryIsLost) {

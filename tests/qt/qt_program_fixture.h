@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/window_set.h"
 #include "qt_host_fixture.h"
 #include "support/store_fixture.h"
+#include "windows/window_set.h"
 
 namespace merkbox::testing {
+
+using windows::WindowSet;
 
 // The program's own windows on real widgets, started in a fresh working directory.
 class QtProgramTest : public QtHostTest {
@@ -29,7 +31,7 @@ class QtProgramTest : public QtHostTest {
     }
 
     void start() {
-        windows = std::make_unique<app::WindowSet>(host);
+        windows = std::make_unique<WindowSet>(host);
         windows->merkbox.vault().setCostForTests(kTestCost);
         host.dispatch([this] { host.show(windows->merkbox, ui::Modality::Modeless); });
     }
@@ -52,7 +54,7 @@ class QtProgramTest : public QtHostTest {
 
     main_window::FormMerkbox& merkbox() { return windows->merkbox; }
 
-    std::unique_ptr<app::WindowSet> windows;
+    std::unique_ptr<WindowSet> windows;
 
   private:
     std::filesystem::path dir_;

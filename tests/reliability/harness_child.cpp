@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/window_set.h"
 #include "reliability/harness_report.h"
 #include "reliability/typed_text.h"
 #include "store/record_set.h"
@@ -19,8 +18,11 @@
 #include "support/fake_host.h"
 #include "support/store_fixture.h"
 #include "ui/control_error.h"
+#include "windows/window_set.h"
 
 namespace merkbox::testing {
+
+using windows::WindowSet;
 
 namespace {
 
@@ -57,7 +59,7 @@ class ChildRun {
 
     int run() {
         try {
-            windows_ = std::make_unique<app::WindowSet>(host_);
+            windows_ = std::make_unique<WindowSet>(host_);
             windows_->merkbox.vault().setCostForTests(kTestCost);
             host_.show(windows_->merkbox, ui::Modality::Modeless);
             if (!unlock()) {
@@ -260,7 +262,7 @@ class ChildRun {
     Reporter report_;
     std::mt19937 random_;
     FakeHost host_;
-    std::unique_ptr<app::WindowSet> windows_;
+    std::unique_ptr<WindowSet> windows_;
     int created_ = 0;
 };
 

@@ -21,14 +21,14 @@ int nextCharacter(const std::string& text, std::size_t& at) {
 
 void WindowsTest::SetUp() {
     TempWorkingDirTest::SetUp();
-    windows_ = std::make_unique<app::WindowSet>(host);
+    windows_ = std::make_unique<WindowSet>(host);
     windows_->merkbox.vault().setCostForTests(kTestCost);
 }
 
 void WindowsTest::restart() {
     windows_.reset();
     host = FakeHost();
-    windows_ = std::make_unique<app::WindowSet>(host);
+    windows_ = std::make_unique<WindowSet>(host);
     windows_->merkbox.vault().setCostForTests(kTestCost);
     start();
 }

@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "app/window_set.h"
 #include "support/fake_host.h"
 #include "support/temp_working_dir.h"
+#include "windows/window_set.h"
 
 namespace merkbox::testing {
+
+using windows::WindowSet;
 
 // The program's windows on a fake host, in a fresh working directory.
 class WindowsTest : public TempWorkingDirTest {
@@ -25,12 +27,12 @@ class WindowsTest : public TempWorkingDirTest {
     main_window::FormMerkbox& merkbox() { return windows_->merkbox; }
     password::pwfrage& frage() { return windows_->frage; }
     password::pwstartform& startform() { return windows_->startform; }
-    app::WindowSet& windows() { return *windows_; }
+    WindowSet& windows() { return *windows_; }
 
     FakeHost host;
 
   private:
-    std::unique_ptr<app::WindowSet> windows_;
+    std::unique_ptr<WindowSet> windows_;
 };
 
 }  // namespace merkbox::testing

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/desktop_setup.h"
-#include "app/window_set.h"
 #include "qt/qt_host.h"
+#include "windows/window_set.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using merkbox::app::WindowSet;
+using merkbox::windows::WindowSet;
 
 constexpr const char* kMasterPassword = "Tresor-2024";
 constexpr int kPauseMilliseconds = 900;
