@@ -12,25 +12,8 @@
 
 namespace merkbox::store {
 
-namespace {
-
-std::function<void(Engine&)>& creationHook() {
-    static std::function<void(Engine&)> hook;
-    return hook;
-}
-
-}  // namespace
-
 Engine::Engine(std::filesystem::path directory)
-    : directory_(std::move(directory)), lock_(directory_) {
-    if (creationHook()) {
-        creationHook()(*this);
-    }
-}
-
-void Engine::setCreationHookForTests(std::function<void(Engine&)> hook) {
-    creationHook() = std::move(hook);
-}
+    : directory_(std::move(directory)), lock_(directory_) {}
 
 void Engine::CompactDatabase(const std::string& source, const std::string& destination,
                              const DatabaseKey& key) {

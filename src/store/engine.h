@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,11 +55,6 @@ class Engine {
 
     // Lets tests make a step of the compaction fail.
     void setCompactionHook(CompactionHook hook) { compactionHook_ = std::move(hook); }
-
-    // Lets tests reach an engine that a window keeps to itself, to set its hooks before the
-    // window starts: called with every engine created while it is set. The program never sets
-    // it; an empty hook ends it.
-    static void setCreationHookForTests(std::function<void(Engine&)> hook);
 
   private:
     std::filesystem::path directory_;

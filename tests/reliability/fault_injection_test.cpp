@@ -193,28 +193,21 @@ void PrintTo(const CompactionFaultCase& c, std::ostream* out) {
 }
 
 class StartupCompactionFaultTest : public WindowsTest,
-                                   public ::testing::WithParamInterface<CompactionFaultCase> {
-  protected:
-    void TearDown() override {
-        store::Engine::setCreationHookForTests({});
-        WindowsTest::TearDown();
-    }
-};
+                                   public ::testing::WithParamInterface<CompactionFaultCase> {};
 
 TEST_P(StartupCompactionFaultTest, StoreIsUnchangedAndTheProgramOpensNormally) {
     writeStore("Merkbox.mdb", {kBank, kMail});
     const std::string before = fileBytes("Merkbox.mdb");
     bool struck = false;
-    store::Engine::setCreationHookForTests([&](store::Engine& engine) {
-        engine.setCompactionHook([&](CompactionStep step, const std::filesystem::path& copy) {
-            if (step == GetParam().step) {
-                struck = true;
-                throw StoreError(StoreErrorCause::Io, copy, "injected");
-            }
-        });
+    auto engine = std::make_unique<store::Engine>();
+    engine->setCompactionHook([&](CompactionStep step, const std::filesystem::path& copy) {
+        if (step == GetParam().step) {
+            struck = true;
+            throw StoreError(StoreErrorCause::Io, copy, "injected");
+        }
     });
     // A new window set, whose engine carries the hook, starts on the store.
-    restart();
+    restart(std::move(engine));
     ASSERT_TRUE(struck);
     EXPECT_TRUE(host.messages.empty());
     ASSERT_TRUE(host.isShown(frage()));

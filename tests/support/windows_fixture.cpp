@@ -25,10 +25,10 @@ void WindowsTest::SetUp() {
     windows_->merkbox.vault().setCostForTests(kTestCost);
 }
 
-void WindowsTest::restart() {
+void WindowsTest::restart(std::unique_ptr<store::Engine> engine) {
     windows_.reset();
     host = FakeHost();
-    windows_ = std::make_unique<WindowSet>(host);
+    windows_ = std::make_unique<WindowSet>(host, std::move(engine));
     windows_->merkbox.vault().setCostForTests(kTestCost);
     start();
 }

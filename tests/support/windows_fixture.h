@@ -19,8 +19,9 @@ class WindowsTest : public TempWorkingDirTest {
 
     // Starts the program as main() does: loads and shows the main window.
     void start();
-    // Ends this run's windows and starts the program again on the same working directory.
-    void restart();
+    // Ends this run's windows and starts the program again on the same working directory, with
+    // an engine the test may have prepared.
+    void restart(std::unique_ptr<store::Engine> engine = std::make_unique<store::Engine>());
     // Types text into a box key by key, as a user would.
     static void type(ui::TextBox& box, const std::string& text);
 
