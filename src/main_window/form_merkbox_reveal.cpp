@@ -1,5 +1,5 @@
 #include "main_window/form_merkbox.h"
-#include "password/password_check.h"
+#include "password/rules/password_check.h"
 #include "store/vault.h"
 #include "ui/host.h"
 

@@ -1,7 +1,7 @@
 #include "password/pwform.h"
 
-#include "password/new_password.h"
-#include "password/password_check.h"
+#include "password/rules/new_password.h"
+#include "password/rules/password_check.h"
 #include "store/vault.h"
 #include "ui/host.h"
 

@@ -1,6 +1,6 @@
 #include "password/pwfrage.h"
 
-#include "password/password_check.h"
+#include "password/rules/password_check.h"
 #include "password/seal_check_text.h"
 #include "ui/design_helpers.h"
 #include "ui/error_modes.h"

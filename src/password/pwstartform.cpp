@@ -1,7 +1,7 @@
 #include "password/pwstartform.h"
 
-#include "password/new_password.h"
 #include "password/new_password_boxes.h"
+#include "password/rules/new_password.h"
 #include "ui/design_helpers.h"
 #include "ui/host.h"
 

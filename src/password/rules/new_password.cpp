@@ -1,4 +1,4 @@
-#include "password/new_password.h"
+#include "password/rules/new_password.h"
 
 #include "store/schema.h"
 #include "ui/error_modes.h"

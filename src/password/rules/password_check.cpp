@@ -1,4 +1,4 @@
-#include "password/password_check.h"
+#include "password/rules/password_check.h"
 
 #include "store/schema.h"
 #include "store/store_error.h"
