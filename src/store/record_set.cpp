@@ -28,6 +28,25 @@ std::string joined(const std::vector<std::string>& columns, std::string_view sep
     return text;
 }
 
+// "?, ?, ?" for three values.
+std::string placeholders(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += i == 0 ? "?" : ", ?";
+    }
+    return text;
+}
+
+// Binds the values to the statement's parameters in column order, from the first on; returns
+// the index of the parameter after them.
+int bindValues(Statement& statement, const std::vector<FieldValue>& values) {
+    int index = 1;
+    for (const auto& value : values) {
+        statement.bind(index++, value);
+    }
+    return index;
+}
+
 }  // namespace
 
 FieldValue Field::Value() const {
@@ -157,11 +176,8 @@ void RecordSet::Update() {
     if (pending_->key) {
         Statement update = connection_->prepare(
             "UPDATE " + table + " SET " + joined(columns_, ", ", " = ?") + " WHERE rowid = ?");
-        int index = 1;
-        for (const auto& value : pending_->values) {
-            update.bind(index++, value);
-        }
-        update.bind(index, *pending_->key);
+        const int keyIndex = bindValues(update, pending_->values);
+        update.bind(keyIndex, *pending_->key);
         update.step();
         row_.reset();
         if (connection_->changes() == 0) {
@@ -169,17 +185,10 @@ void RecordSet::Update() {
         }
         lastModified_ = *pending_->key;
     } else {
-        std::string placeholders;
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            placeholders += i == 0 ? "?" : ", ?";
-        }
         Statement insert =
             connection_->prepare("INSERT INTO " + table + " (" + joined(columns_, ", ") +
-                                 ") VALUES (" + placeholders + ")");
-        int index = 1;
-        for (const auto& value : pending_->values) {
-            insert.bind(index++, value);
-        }
+                                 ") VALUES (" + placeholders(columns_.size()) + ")");
+        bindValues(insert, pending_->values);
         insert.step();
         // Keys only grow, so the new record is stored at the end of the table order.
         keys_.push_back(connection_->lastInsertKey());
