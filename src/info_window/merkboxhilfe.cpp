@@ -40,24 +40,16 @@ void Merkboxhilfe::design() {
     Text1.readOnly = true;
     Text1.font = ui::arial(8.25);
     Text1.setText(helpText());
-    ui::place(Command1, 5865, 4485, 405, 405, 1);
-    Command1.setToolTip(" Fenster schließen ");
-    Command1.picture = "close_window";
+    ui::placePictureButton(Command1, 5865, 4485, 1, " Fenster schließen ", "close_window");
     ui::place(Label1, 120, 180, 3800, 360, 2);
-    Label1.setCaption("Informationen zum Programm");
-    Label1.font = ui::arial(11.25, true);
-    Label1.foreColor = ui::kDarkBlue;
+    ui::styleLabel(Label1, "Informationen zum Programm", ui::arial(11.25, true), ui::kDarkBlue);
     ui::place(Label8, 4200, 225, 2070, 300, 3);
-    Label8.setCaption(kMakerName);
-    Label8.font = ui::arial(9, true);
-    Label8.foreColor = ui::kDarkBlue;
+    ui::styleLabel(Label8, kMakerName, ui::arial(9, true), ui::kDarkBlue);
     ui::place(Label2, 120, 4110, 3600, 840, 4);
     Label2.setCaption("Label2");
     Label2.font = ui::smallFonts();
     ui::place(Label3, 3840, 4110, 1900, 255, 5);
-    Label3.setCaption("xxx");
-    Label3.font = ui::smallFonts();
-    Label3.foreColor = ui::kDarkGrey;
+    ui::styleLabel(Label3, "xxx", ui::smallFonts(), ui::kDarkGrey);
 }
 
 void Merkboxhilfe::Form_Load() {

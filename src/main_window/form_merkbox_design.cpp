@@ -2,6 +2,7 @@
 
 #include "info_window/maker.h"
 #include "main_window/form_merkbox.h"
+#include "password/rules/password_check_frame.h"
 #include "ui/design_helpers.h"
 #include "version.h"
 
@@ -9,25 +10,11 @@ namespace merkbox::main_window {
 
 namespace {
 
-constexpr int kPictureButtonTop = 3150;
-constexpr int kPictureButtonSize = 405;
+constexpr int kButtonRowTop = 3150;
 
 std::string windowTitle() {
     return "Merkbox " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
            std::to_string(kVersionRevision);
-}
-
-void pictureButton(ui::Button& button, const std::string& toolTip, int left, int tabIndex,
-                   const std::string& picture) {
-    ui::place(button, left, kPictureButtonTop, kPictureButtonSize, kPictureButtonSize, tabIndex);
-    button.setToolTip(toolTip);
-    button.picture = picture;
-}
-
-void styledLabel(ui::Label& label, const std::string& text, ui::Font font, std::uint32_t color) {
-    label.setCaption(text);
-    label.font = std::move(font);
-    label.foreColor = color;
 }
 
 void displayBox(ui::TextBox& box, const std::string& mask) {
@@ -58,16 +45,16 @@ void FormMerkbox::design() {
     ui::place(Image1, 225, 120, 480, 480);
     Image1.picture = "merkbox";
     ui::place(Label8, 900, 330, 990, 240, 13);
-    styledLabel(Label8, info_window::kMakerName, ui::arial(9, true), ui::kWhite);
+    ui::styleLabel(Label8, info_window::kMakerName, ui::arial(9, true), ui::kWhite);
     ui::place(Label1, 3825, 240, 2265, 465, 0);
-    styledLabel(Label1, "Merkbox", ui::arial(15.75, true), ui::kWhite);
+    ui::styleLabel(Label1, "Merkbox", ui::arial(15.75, true), ui::kWhite);
 
     ui::place(Label5, 270, 1275, 1215, 240, 8);
-    styledLabel(Label5, "Bezeichnung", ui::smallFonts(), ui::kDarkGrey);
+    ui::styleLabel(Label5, "Bezeichnung", ui::smallFonts(), ui::kDarkGrey);
     ui::place(Label6, 3150, 1275, 1215, 165, 9);
-    styledLabel(Label6, "Konto-Nr / User- ID", ui::smallFonts(), ui::kDarkGrey);
+    ui::styleLabel(Label6, "Konto-Nr / User- ID", ui::smallFonts(), ui::kDarkGrey);
     ui::place(Label7, 4725, 1275, 1290, 165, 10);
-    styledLabel(Label7, "PIN / Kennwort", ui::smallFonts(), ui::kDarkGrey);
+    ui::styleLabel(Label7, "PIN / Kennwort", ui::smallFonts(), ui::kDarkGrey);
 
     ui::place(Text6, 195, 1500, 2715, 315, 19);
     displayBox(Text6, "");
@@ -77,7 +64,7 @@ void FormMerkbox::design() {
     displayBox(Text4, "#");
 
     ui::place(Label2, 270, 1965, 2790, 240, 20);
-    styledLabel(Label2, "Eintrag auswählen", ui::smallFonts(), ui::kDarkGrey);
+    ui::styleLabel(Label2, "Eintrag auswählen", ui::smallFonts(), ui::kDarkGrey);
     ui::place(Combo1, 195, 2175, 2715, 315, 3);
     ui::place(Text1, 195, 2175, 2715, 315, 4);
     Text1.setVisible(false);
@@ -99,32 +86,27 @@ void FormMerkbox::design() {
     Check1.foreColor = ui::kDarkGrey;
     Check1.setEnabled(false);
     ui::place(Label3, 225, 3255, 2115, 255, 22);
-    styledLabel(Label3, "x", ui::smallFonts(), ui::kDarkGrey);
+    ui::styleLabel(Label3, "x", ui::smallFonts(), ui::kDarkGrey);
 
-    pictureButton(Command7, " Infos zum Programm ", 3000, 15, "information");
-    pictureButton(Command8, " Passwort ", 3450, 21, "password");
-    pictureButton(Command4, " Neuer Eintrag ", 3900, 11, "new_entry");
-    pictureButton(Command5, " Daten ändern ", 4350, 12, "change");
-    pictureButton(Command2, " Daten speichern ", 4800, 2, "save");
+    ui::placePictureButton(Command7, 3000, kButtonRowTop, 15, " Infos zum Programm ",
+                           "information");
+    ui::placePictureButton(Command8, 3450, kButtonRowTop, 21, " Passwort ", "password");
+    ui::placePictureButton(Command4, 3900, kButtonRowTop, 11, " Neuer Eintrag ", "new_entry");
+    ui::placePictureButton(Command5, 4350, kButtonRowTop, 12, " Daten ändern ", "change");
+    ui::placePictureButton(Command2, 4800, kButtonRowTop, 2, " Daten speichern ", "save");
     Command2.setEnabled(false);
-    pictureButton(Command3, " Eintrag löschen ", 5250, 7, "delete");
-    pictureButton(Command1, " Programm beenden ", 5685, 1, "end");
+    ui::placePictureButton(Command3, 5250, kButtonRowTop, 7, " Eintrag löschen ", "delete");
+    ui::placePictureButton(Command1, 5685, kButtonRowTop, 1, " Programm beenden ", "end");
 
     ui::place(Frame1, 3060, 1275, 3045, 1215, 23);
-    Frame1.setVisible(false);
     ui::place(Shape3, 120, 555, 2805, 555, std::nullopt, &Frame1);
-    Shape3.foreColor = ui::kDarkBlue;
     ui::place(Label4, 375, 240, 2490, 200, 27, &Frame1);
-    styledLabel(Label4, "Bitte gültiges Passwort eingeben", ui::arial(8.25), ui::kDarkBlue);
     ui::place(Text7, 225, 675, 1440, 315, 24, &Frame1);
-    Text7.setPasswordChar("#");
-    Text7.maxLength = 12;
     ui::place(Command9, 1950, 675, 380, 350, 25, &Frame1);
-    Command9.setToolTip(" Passwort prüfen ");
-    Command9.picture = "check_password";
     ui::place(Command10, 2450, 675, 380, 350, 26, &Frame1);
-    Command10.setToolTip(" Rahmen ausblenden ");
-    Command10.picture = "hide_frame";
+    password::designPasswordCheckFrame({Frame1, Label4, Shape3, Text7, Command9, Command10},
+                                       "Bitte gültiges Passwort eingeben");
+    Label4.font = ui::arial(8.25);
 }
 
 }  // namespace merkbox::main_window

@@ -1,5 +1,6 @@
 #include "password/new_password_boxes.h"
 #include "password/pwform.h"
+#include "password/rules/password_check_frame.h"
 #include "ui/design_helpers.h"
 
 namespace merkbox::password {
@@ -19,35 +20,21 @@ void pwform::design() {
 
     // Covers Frame1's caption, both boxes and their labels, and leaves Check1 in sight.
     ui::place(Frame2, 120, 60, 3255, 1440);
-    Frame2.setVisible(false);
     ui::place(Label4, 240, 240, 2775, 255, std::nullopt, &Frame2);
-    Label4.setCaption("Bitte Passwort eingeben");
-    Label4.foreColor = ui::kDarkBlue;
     ui::place(Shape3, 150, 600, 2955, 615, std::nullopt, &Frame2);
-    Shape3.foreColor = ui::kDarkBlue;
     ui::place(Text7, 270, 735, 1560, 315, 8, &Frame2);
-    Text7.setPasswordChar("#");
-    Text7.maxLength = 12;
     ui::place(Command9, 2040, 720, 380, 350, 7, &Frame2);
-    Command9.setToolTip(" Passwort prüfen ");
-    Command9.picture = "check_password";
     ui::place(Command10, 2535, 720, 380, 350, 6, &Frame2);
-    Command10.setToolTip(" Rahmen ausblenden ");
-    Command10.picture = "hide_frame";
+    designPasswordCheckFrame({Frame2, Label4, Shape3, Text7, Command9, Command10},
+                             "Bitte Passwort eingeben");
 
     ui::place(Picture1, 3975, 240, 480, 480);
     Picture1.picture = "merkbox";
-    ui::place(Command4, 3480, 2220, 405, 405, 5);
-    Command4.setToolTip(" Neuer Eintrag ");
-    Command4.picture = "new_entry";
+    ui::placePictureButton(Command4, 3480, 2220, 5, " Neuer Eintrag ", "new_entry");
     Command4.setEnabled(false);
-    ui::place(Command3, 3960, 2220, 405, 405, 4);
-    Command3.setToolTip(" Passwort speichern ");
-    Command3.picture = "save";
+    ui::placePictureButton(Command3, 3960, 2220, 4, " Passwort speichern ", "save");
     Command3.setEnabled(false);
-    ui::place(Command1, 4440, 2220, 405, 405, 3);
-    Command1.setToolTip(" Fenster schließen ");
-    Command1.picture = "close_window";
+    ui::placePictureButton(Command1, 4440, 2220, 3, " Fenster schließen ", "close_window");
 }
 
 }  // namespace merkbox::password

@@ -87,12 +87,8 @@ void pwfrage::design() {
     Label1.font = ui::arial(14.25, true);
     ui::place(Label2, 150, 360, 2595, 255, 3, &Frame1);
     Label2.setCaption("Bitte gültiges Passwort eingeben ");
-    ui::place(Command1, 4005, 1290, 405, 405, 4);
-    Command1.setToolTip(" Fenster schließen ");
-    Command1.picture = "close_window";
-    ui::place(Command3, 3495, 1290, 405, 405, 5);
-    Command3.setToolTip(" Passwort prüfen  ");
-    Command3.picture = "check_password";
+    ui::placePictureButton(Command1, 4005, 1290, 4, " Fenster schließen ", "close_window");
+    ui::placePictureButton(Command3, 3495, 1290, 5, " Passwort prüfen  ", "check_password");
 }
 
 }  // namespace merkbox::password

@@ -89,15 +89,9 @@ void pwstartform::design() {
 
     ui::place(Picture1, 4500, 1140, 480, 480);
     Picture1.picture = "merkbox";
-    ui::place(Command4, 3960, 2220, 405, 405, 5);
-    Command4.setToolTip(" Neue Eingaben ");
-    Command4.picture = "new_entry";
-    ui::place(Command3, 4470, 2220, 405, 405, 4);
-    Command3.setToolTip(" Passwort speichern  ");
-    Command3.picture = "save";
-    ui::place(Command1, 4980, 2220, 405, 405, 3);
-    Command1.setToolTip(" Programm beenden ");
-    Command1.picture = "end";
+    ui::placePictureButton(Command4, 3960, 2220, 5, " Neue Eingaben ", "new_entry");
+    ui::placePictureButton(Command3, 4470, 2220, 4, " Passwort speichern  ", "save");
+    ui::placePictureButton(Command1, 4980, 2220, 3, " Programm beenden ", "end");
 }
 
 }  // namespace merkbox::password

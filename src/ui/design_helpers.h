@@ -1,8 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
-#include "ui/control.h"
+#include "ui/controls.h"
 
 namespace merkbox::ui {
 
@@ -23,6 +24,28 @@ inline Font arial(double points, bool bold = false) {
 }
 inline Font msSansSerifBold() {
     return Font{"MS Sans Serif", 8.25, true};
+}
+
+// A button that shows a picture and, in place of a caption, a tooltip.
+inline void makePictureButton(Button& button, const std::string& toolTip,
+                              const std::string& picture) {
+    button.setToolTip(toolTip);
+    button.picture = picture;
+}
+
+// A picture button of the size most windows use, 405 twips square.
+inline void placePictureButton(Button& button, int left, int top, int tabIndex,
+                               const std::string& toolTip, const std::string& picture) {
+    constexpr int kSize = 405;
+    place(button, left, top, kSize, kSize, tabIndex);
+    makePictureButton(button, toolTip, picture);
+}
+
+// A label's caption in its font and colour.
+inline void styleLabel(Label& label, const std::string& caption, Font font, Color color) {
+    label.setCaption(caption);
+    label.font = std::move(font);
+    label.foreColor = color;
 }
 
 }  // namespace merkbox::ui
