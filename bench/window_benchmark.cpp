@@ -28,6 +28,7 @@ namespace ui = merkbox::ui;
 using merkbox::bench::expect;
 using merkbox::bench::guarded;
 using merkbox::bench::TemporaryFolder;
+using merkbox::main_window::FormMerkbox;
 using merkbox::testing::FakeHost;
 
 constexpr store::KdfCost kCheapUnlock{1, 8192};
@@ -108,7 +109,7 @@ void BM_SaveNewEntry(benchmark::State& state) {
                 session.host().answer(ui::Answer::Yes);
                 merkbox.Command2.click();
             });
-            expect(merkbox.modus == 0, "the save did not complete");
+            expect(merkbox.modus == FormMerkbox::kViewing, "the save did not complete");
             state.SetIterationTime(seconds);
         }
         expect(static_cast<std::int64_t>(merkbox.Combo1.items().size()) == state.range(0) + saved,

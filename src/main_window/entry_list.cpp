@@ -11,7 +11,7 @@ std::string countLabelText(std::size_t count) {
 
 void refillEntryList(ui::ComboBox& list, ui::Label& countLabel, store::RecordSource& entries,
                      FirstMove firstMove) {
-    ui::attempt([&] { list.clear(); });
+    list.clear();
     if (firstMove == FirstMove::MoveFirst) {
         ui::attempt([&] { entries.Recordset().MoveFirst(); });
     }
@@ -30,7 +30,7 @@ void refillEntryList(ui::ComboBox& list, ui::Label& countLabel, store::RecordSou
     } catch (const std::exception&) {
         // An unreadable record set ends the filling; the list keeps what it holds.
     }
-    ui::attempt([&] { countLabel.setCaption(countLabelText(list.items().size())); });
+    countLabel.setCaption(countLabelText(list.items().size()));
 }
 
 }  // namespace merkbox::main_window

@@ -74,11 +74,15 @@ class FormMerkbox : public ui::Form {
     store::RecordSource Daten1;
     store::RecordSource Daten2;
 
-    // Editing state: 0 viewing, 1 changing the shown entry, 2 new entry.
-    std::int16_t modus = 0;
+    // The values of `modus`: viewing, changing the shown entry, typing a new entry.
+    static constexpr std::int16_t kViewing = 0;
+    static constexpr std::int16_t kChanging = 1;
+    static constexpr std::int16_t kNewEntry = 2;
+    std::int16_t modus = kViewing;
     // The record current when editing began, if any.
     std::optional<store::Bookmark> lesezeichen;
-    // 3 once a key was pressed in the name box.
+    // The value of `namegetippt` once a key was pressed in the name box; it starts at 0.
+    static constexpr std::int16_t kNameTyped = 3;
     std::int16_t namegetippt = 0;
 
     // What the master password unlocks: the entries' secret fields.
@@ -120,6 +124,18 @@ class FormMerkbox : public ui::Form {
     void design() override;
 
   private:
+    // What became of the edit row on saving.
+    enum class SaveResult {
+        Stored,
+        NothingStored,  // no pending record, or a failure the save skips
+        Refused,        // the store refused it; the edit row is back for another try
+    };
+
+    // The three steps of a save.
+    SaveResult storeEditRow();
+    void returnToViewing(std::int16_t savedModus);
+    void makeSavedEntryCurrent(std::int16_t savedModus, bool stored);
+
     // Copies a field of the current entry into a box; a field without a value fails.
     void copyField(int position, ui::TextBox& box);
     // Shows the current entry in the display row and the edit row, each copy on its own.

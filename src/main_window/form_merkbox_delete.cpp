@@ -12,15 +12,17 @@ void FormMerkbox::Command3_Click() {
         ui::Answer::Yes) {
         return;
     }
-    modus = 0;
+    modus = kViewing;
     ui::attempt([&] { Daten1.Recordset().Delete(); });
     for (ui::TextBox* box : {&Text6, &Text5, &Text4, &Text1, &Text2, &Text3}) {
-        ui::attempt([&] { box->setText(""); });
+        box->setText("");
     }
     refillEntryList(Combo1, Label3, Daten1, FirstMove::MoveFirst);
-    ui::attempt([&] { Command2.setEnabled(false); });
-    ui::attempt([&] { Command5.setEnabled(false); });
-    ui::attemptIf([&] { return Combo1.items().empty(); }, [&] { Check1.setEnabled(false); });
+    Command2.setEnabled(false);
+    Command5.setEnabled(false);
+    if (Combo1.items().empty()) {
+        Check1.setEnabled(false);
+    }
     ui::attemptIf([&] { return Daten1.Recordset().RecordCount() == 0; },
                   [&] { Command3.setEnabled(false); });
 }
@@ -29,19 +31,18 @@ void FormMerkbox::Command3_Click() {
 void FormMerkbox::Command6_Click() {
     ui::attemptIf([&] { return Daten1.Recordset().RecordCount() > 0 && lesezeichen; },
                   [&] { Daten1.Recordset().SetBookmark(lesezeichen.value()); });
-    ui::attempt([&] { Text1.setVisible(false); });
-    ui::attempt([&] { Text2.setVisible(false); });
-    ui::attempt([&] { Text3.setVisible(false); });
-    ui::attempt([&] { Command6.setVisible(false); });
-    ui::attemptIf([&] { return !Combo1.items().empty(); },
-                  [&] {
-                      ui::attempt([&] { Command3.setEnabled(true); });
-                      ui::attempt([&] { copyField(0, Text1); });
-                      ui::attempt([&] { copyField(1, Text2); });
-                      ui::attempt([&] { copyField(2, Text3); });
-                      ui::attempt([&] { Label2.setCaption("Eintrag auswählen"); });
-                  });
-    ui::attempt([&] { Combo1.setVisible(true); });
+    Text1.setVisible(false);
+    Text2.setVisible(false);
+    Text3.setVisible(false);
+    Command6.setVisible(false);
+    if (!Combo1.items().empty()) {
+        Command3.setEnabled(true);
+        ui::attempt([&] { copyField(0, Text1); });
+        ui::attempt([&] { copyField(1, Text2); });
+        ui::attempt([&] { copyField(2, Text3); });
+        Label2.setCaption("Eintrag auswählen");
+    }
+    Combo1.setVisible(true);
 }
 
 }  // namespace merkbox::main_window

@@ -9,9 +9,9 @@ namespace merkbox::main_window {
 namespace {
 
 void showEditBoxes(ui::TextBox& name, ui::TextBox& account, ui::TextBox& pin) {
-    ui::attempt([&] { name.setVisible(true); });
-    ui::attempt([&] { account.setVisible(true); });
-    ui::attempt([&] { pin.setVisible(true); });
+    name.setVisible(true);
+    account.setVisible(true);
+    pin.setVisible(true);
 }
 
 }  // namespace
@@ -26,14 +26,14 @@ void FormMerkbox::Command4_Click() {
                       lesezeichen = Daten1.Recordset().GetBookmark();
                   });
     showEditBoxes(Text1, Text2, Text3);
-    ui::attempt([&] { Text1.setText(""); });
-    ui::attempt([&] { Text2.setText(""); });
-    ui::attempt([&] { Text3.setText(""); });
-    modus = 2;
-    ui::attempt([&] { Command3.setEnabled(false); });
-    ui::attempt([&] { Command6.setVisible(true); });
-    ui::attempt([&] { Combo1.setVisible(false); });
-    ui::attempt([&] { Label2.setCaption("Hier neue Daten eingeben"); });
+    Text1.setText("");
+    Text2.setText("");
+    Text3.setText("");
+    modus = kNewEntry;
+    Command3.setEnabled(false);
+    Command6.setVisible(true);
+    Combo1.setVisible(false);
+    Label2.setCaption("Hier neue Daten eingeben");
     ui::attempt([&] { Daten1.Recordset().AddNew(); });
     ui::attempt([&] { setFocus(Text1); });
 }
@@ -45,13 +45,59 @@ void FormMerkbox::Command5_Click() {
         lesezeichen = Daten1.Recordset().GetBookmark();
     });
     showEditBoxes(Text1, Text2, Text3);
-    modus = 1;
-    ui::attempt([&] { Command6.setVisible(true); });
-    ui::attempt([&] { Command3.setEnabled(false); });
-    ui::attempt([&] { Combo1.setVisible(false); });
-    ui::attempt([&] { Label2.setCaption("Hier Daten ändern"); });
+    modus = kChanging;
+    Command6.setVisible(true);
+    Command3.setEnabled(false);
+    Combo1.setVisible(false);
+    Label2.setCaption("Hier Daten ändern");
     ui::attempt([&] { Daten1.Recordset().Edit(); });
     ui::attempt([&] { setFocus(Text1); });
+}
+
+// Save: after the question the edit row is stored, the window returns to viewing, and the saved
+// entry becomes the current one.
+void FormMerkbox::Command2_Click() {
+    const std::int16_t savedModus = modus;
+    if (savedModus == kViewing) {
+        return;
+    }
+    if (host().messageBox("Möchten Sie diese Daten jetzt speichern?", ui::Buttons::YesNo,
+                          ui::Icon::Question) != ui::Answer::Yes) {
+        return;
+    }
+    const SaveResult result = storeEditRow();
+    if (result == SaveResult::Refused) {
+        return;
+    }
+    returnToViewing(savedModus);
+    makeSavedEntryCurrent(savedModus, result == SaveResult::Stored);
+}
+
+// The edit row goes into the pending record, which is then stored. Without a pending record
+// there is nothing to store and the save goes on as before; a pending record the store refused
+// must not be lost without a word, so the user gets the edit row back.
+FormMerkbox::SaveResult FormMerkbox::storeEditRow() {
+    Text1.setVisible(false);
+    Text2.setVisible(false);
+    Text3.setVisible(false);
+    ui::attempt([&] { Daten1.Recordset().Fields(0).SetValue(Text1.text()); });
+    ui::attempt([&] { Daten1.Recordset().Fields(1).SetValue(Text2.text()); });
+    ui::attempt([&] { Daten1.Recordset().Fields(2).SetValue(Text3.text()); });
+    try {
+        Daten1.Recordset().Update();
+        return SaveResult::Stored;
+    } catch (const store::StoreError& error) {
+        if (error.cause() == store::StoreErrorCause::NoPendingRecord) {
+            return SaveResult::NothingStored;
+        }
+        reportFailedSave(error);
+        showEditBoxes(Text1, Text2, Text3);
+        ui::attempt([&] { setFocus(Text1); });
+        return SaveResult::Refused;
+    } catch (const std::exception&) {
+        // Skipped like any failing step of this handler.
+        return SaveResult::NothingStored;
+    }
 }
 
 void FormMerkbox::reportFailedSave(const store::StoreError& error) {
@@ -62,75 +108,46 @@ void FormMerkbox::reportFailedSave(const store::StoreError& error) {
                       ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
-// Save: after the question the edit row is written into the pending record and stored, and
-// the window returns to viewing with the saved entry shown and current.
-void FormMerkbox::Command2_Click() {
-    const std::int16_t savedModus = modus;
-    if (savedModus == 0) {
-        return;
-    }
-    if (host().messageBox("Möchten Sie diese Daten jetzt speichern?", ui::Buttons::YesNo,
-                          ui::Icon::Question) != ui::Answer::Yes) {
-        return;
-    }
-    ui::attempt([&] { Text1.setVisible(false); });
-    ui::attempt([&] { Text2.setVisible(false); });
-    ui::attempt([&] { Text3.setVisible(false); });
-    ui::attempt([&] { Daten1.Recordset().Fields(0).SetValue(Text1.text()); });
-    ui::attempt([&] { Daten1.Recordset().Fields(1).SetValue(Text2.text()); });
-    ui::attempt([&] { Daten1.Recordset().Fields(2).SetValue(Text3.text()); });
-    bool stored = false;
-    try {
-        Daten1.Recordset().Update();
-        stored = true;
-    } catch (const store::StoreError& error) {
-        // Without a pending record there was nothing to store: the save goes on as before.
-        // A pending record the store refused must not be lost without a word.
-        if (error.cause() != store::StoreErrorCause::NoPendingRecord) {
-            reportFailedSave(error);
-            showEditBoxes(Text1, Text2, Text3);
-            ui::attempt([&] { setFocus(Text1); });
-            return;
-        }
-    } catch (const std::exception&) {
-        // Skipped like any failing step of this handler.
-    }
-    ui::attempt([&] { Text6.setText(Text1.text()); });
-    ui::attempt([&] { Text5.setText(Text2.text()); });
-    ui::attempt([&] { Text4.setText(Text3.text()); });
-    if (savedModus == 2 || namegetippt == 3) {
+// The display row takes the saved values and the list comes back in place of the edit row.
+// Selecting the saved name in the list runs Combo1_Click, which sets modus back to viewing.
+void FormMerkbox::returnToViewing(std::int16_t savedModus) {
+    Text6.setText(Text1.text());
+    Text5.setText(Text2.text());
+    Text4.setText(Text3.text());
+    if (savedModus == kNewEntry || namegetippt == kNameTyped) {
         refillEntryList(Combo1, Label3, Daten1, FirstMove::MoveFirst);
     }
-    ui::attemptIf([&] { return !Text1.text().empty(); }, [&] { Check1.setEnabled(true); });
-    ui::attempt([&] { Command6.setVisible(false); });
-    ui::attempt([&] { Command2.setEnabled(false); });
-    ui::attempt([&] { Command5.setEnabled(true); });
-    ui::attempt([&] { Command3.setEnabled(true); });
+    if (!Text1.text().empty()) {
+        Check1.setEnabled(true);
+    }
+    Command6.setVisible(false);
+    Command2.setEnabled(false);
+    Command5.setEnabled(true);
+    Command3.setEnabled(true);
     ui::attempt([&] { Combo1.setText(Text6.text()); });
-    ui::attempt([&] { Combo1.setVisible(true); });
-    ui::attempt([&] { Label2.setCaption("Eintrag auswählen"); });
-    // The saved entry becomes current and is shown as stored, even when an earlier entry bears
-    // the same name, so that a change or delete right after acts on it.
-    if (savedModus == 1) {
-        bool restored = false;
+    Combo1.setVisible(true);
+    Label2.setCaption("Eintrag auswählen");
+}
+
+// The saved entry becomes current and is shown as stored, even when an earlier entry bears the
+// same name, so that a change or delete right after acts on it.
+void FormMerkbox::makeSavedEntryCurrent(std::int16_t savedModus, bool stored) {
+    bool current = false;
+    if (savedModus == kChanging) {
         ui::attemptIf([&] { return Daten1.Recordset().RecordCount() > 0 && lesezeichen; },
                       [&] {
                           Daten1.Recordset().SetBookmark(lesezeichen.value());
-                          restored = true;
+                          current = true;
                       });
-        if (restored) {
-            showCurrentEntry();
-        }
     } else if (stored) {
-        bool current = false;
         ui::attempt([&] {
             store::RecordSet& records = Daten1.Recordset();
             records.SetBookmark(records.LastModified());
             current = true;
         });
-        if (current) {
-            showCurrentEntry();
-        }
+    }
+    if (current) {
+        showCurrentEntry();
     }
 }
 

@@ -1,5 +1,4 @@
 #include "main_window/form_merkbox.h"
-#include "ui/error_modes.h"
 
 namespace merkbox::main_window {
 
@@ -7,13 +6,13 @@ namespace merkbox::main_window {
 // stand before the key takes effect: a new entry always, a change only with all three filled.
 void FormMerkbox::decideSaveButton() {
     const bool allFilled = !Text1.text().empty() && !Text2.text().empty() && !Text3.text().empty();
-    const bool mayBeSaved = modus == 2 || (modus == 1 && allFilled);
-    ui::attempt([&] { Command2.setEnabled(mayBeSaved); });
+    const bool mayBeSaved = modus == kNewEntry || (modus == kChanging && allFilled);
+    Command2.setEnabled(mayBeSaved);
 }
 
 void FormMerkbox::Text1_KeyPress(int) {
     decideSaveButton();
-    namegetippt = 3;
+    namegetippt = kNameTyped;
 }
 
 void FormMerkbox::Text2_KeyPress(int) {

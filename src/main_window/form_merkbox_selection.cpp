@@ -26,8 +26,8 @@ void FormMerkbox::Combo1_Click() {
         });
         if (matches) {
             showCurrentEntry();
-            ui::attempt([&] { Command5.setEnabled(true); });
-            modus = 0;
+            Command5.setEnabled(true);
+            modus = kViewing;
             return;
         }
         bool moved = false;
@@ -44,7 +44,7 @@ void FormMerkbox::Combo1_Click() {
 
 // A pick-only list cannot be typed into, so only a change of its text by code gets here.
 void FormMerkbox::Combo1_Change() {
-    ui::attempt([&] { Command3.setEnabled(!Combo1.text().empty()); });
+    Command3.setEnabled(!Combo1.text().empty());
 }
 
 }  // namespace merkbox::main_window

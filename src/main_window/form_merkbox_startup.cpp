@@ -52,13 +52,15 @@ void FormMerkbox::Form_Load() {
         ui::attempt([&] { Daten1.Recordset().MoveFirst(); });
         showCurrentEntry();
     }
-    modus = 0;
-    ui::attemptIf([&] { return !Text1.text().empty(); }, [&] { Check1.setEnabled(true); });
+    modus = kViewing;
+    if (!Text1.text().empty()) {
+        Check1.setEnabled(true);
+    }
     ui::attemptIf([&] { return Daten1.Recordset().RecordCount() == 0; },
                   [&] {
-                      ui::attempt([&] { Command2.setEnabled(false); });
-                      ui::attempt([&] { Command3.setEnabled(false); });
-                      ui::attempt([&] { Command5.setEnabled(false); });
+                      Command2.setEnabled(false);
+                      Command3.setEnabled(false);
+                      Command5.setEnabled(false);
                   });
 }
 

@@ -82,7 +82,7 @@ TEST_F(InformationWindowTest, LeavesTheMainWindowUsableAndOpensOnlyOnce) {
     EXPECT_EQ(information().Label3.caption(), "geändert");
     EXPECT_EQ(host.log, (std::vector<std::string>{"show: Merkboxhilfe", "show: Merkboxhilfe"}));
     merkbox().Command4.click();
-    EXPECT_EQ(merkbox().modus, 2);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kNewEntry);
 }
 
 }  // namespace

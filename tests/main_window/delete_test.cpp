@@ -44,7 +44,7 @@ TEST_F(DeleteTest, DeletingTheLastEntryLeavesOnlyNewEntryUsable) {
     EXPECT_FALSE(window.Command5.enabled());
     EXPECT_FALSE(window.Check1.enabled());
     EXPECT_TRUE(window.Command4.enabled());
-    EXPECT_EQ(window.modus, 0);
+    EXPECT_EQ(window.modus, FormMerkbox::kViewing);
     EXPECT_TRUE(readEntries("Merkbox.mdb").empty());
 }
 
@@ -90,7 +90,7 @@ TEST_F(LeaveEditingTest, LeavingAChangeRestoresTheStoredValues) {
     EXPECT_TRUE(merkbox().Combo1.visible());
     EXPECT_TRUE(merkbox().Command3.enabled());
     EXPECT_EQ(merkbox().Label2.caption(), "Eintrag auswählen");
-    EXPECT_EQ(merkbox().modus, 1);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kChanging);
     merkbox().Command5.click();
     EXPECT_EQ(merkbox().Text3.text(), "geheim");
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{kBank, kMail}));
@@ -105,7 +105,7 @@ TEST_F(LeaveEditingTest, LeavingANewEntryReturnsToTheEntryShownBefore) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"Mail", "anna@example.org", "geheim", "Mail",
                                                 "anna@example.org", "geheim"}));
     EXPECT_EQ(currentName(), "Mail");
-    EXPECT_EQ(merkbox().modus, 2);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kNewEntry);
     // Saving now, with the button still enabled, stores nothing.
     EXPECT_TRUE(merkbox().Command2.enabled());
     save();

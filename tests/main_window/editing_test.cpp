@@ -34,7 +34,7 @@ TEST_F(EditingTest, NoLeavesEditingAsItWasAndTheNextClickAsksAgain) {
     EXPECT_TRUE(merkbox().Text1.visible());
     EXPECT_EQ(merkbox().Text1.text(), "Neu");
     EXPECT_TRUE(merkbox().Command2.enabled());
-    EXPECT_EQ(merkbox().modus, 2);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kNewEntry);
     save(ui::Answer::Yes);
     EXPECT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{kBank, {"Neu", "1", "2"}}));
@@ -90,7 +90,7 @@ TEST_P(AfterSaveTest, ControlsReturnToViewing) {
     EXPECT_FALSE(window.Text3.visible());
     EXPECT_TRUE(window.Command3.enabled());
     EXPECT_TRUE(window.Command5.enabled());
-    EXPECT_EQ(window.modus, 0);
+    EXPECT_EQ(window.modus, FormMerkbox::kViewing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AfterSaveTest,
@@ -153,7 +153,7 @@ TEST_F(EditingTest, ChangeTypedOnlyIntoSecretBoxesLeavesTheListAlone) {
     save();
     EXPECT_EQ(refills, 1);
     EXPECT_EQ(merkbox().Label3.caption(), "2  Einträge gespeichert");
-    EXPECT_EQ(merkbox().namegetippt, 3);
+    EXPECT_EQ(merkbox().namegetippt, FormMerkbox::kNameTyped);
     merkbox().Command5.click();
     type(merkbox().Text2, "z");
     save();
@@ -206,7 +206,7 @@ TEST_F(EditingTest, FailedSaveKeepsTheTypedEntryForAnotherTry) {
         EXPECT_EQ(merkbox().Text1.text(), "Neu");
         EXPECT_FALSE(merkbox().Combo1.visible());
         EXPECT_TRUE(merkbox().Command2.enabled());
-        EXPECT_EQ(merkbox().modus, 2);
+        EXPECT_EQ(merkbox().modus, FormMerkbox::kNewEntry);
         EXPECT_EQ(merkbox().Combo1.items(), std::vector<std::string>{"Bank"});
         other.execute("ROLLBACK");
     }

@@ -58,7 +58,7 @@ TEST_F(KeysTest, EnterInTheEditBoxesNeverSaves) {
     }
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(merkbox().Command2.enabled());
-    EXPECT_EQ(merkbox().namegetippt, 3);
+    EXPECT_EQ(merkbox().namegetippt, FormMerkbox::kNameTyped);
     EXPECT_EQ(readEntries("Merkbox.mdb").size(), 1u);
 }
 

@@ -49,12 +49,12 @@ TEST_F(SelectionTest, SelectionEnablesChangeAndResetsModusButLeavesDeleteAndReve
     merkbox().Command3.setEnabled(false);
     merkbox().Check1.setEnabled(false);
     merkbox().Command5.setEnabled(false);
-    merkbox().modus = 2;
+    merkbox().modus = FormMerkbox::kNewEntry;
     merkbox().Combo1.userSelect(1);
     EXPECT_FALSE(merkbox().Command3.enabled());
     EXPECT_FALSE(merkbox().Check1.enabled());
     EXPECT_TRUE(merkbox().Command5.enabled());
-    EXPECT_EQ(merkbox().modus, 0);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kViewing);
 }
 
 TEST_F(SelectionTest, FieldsWithoutValueLeaveTheirBoxesAsTheyWere) {
@@ -69,11 +69,11 @@ TEST_F(SelectionTest, UnreadableEntryOnlyEnablesChangeAndResetsModus) {
     merkbox().Combo1.userSelect(0);
     executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE name = 'Mail'");
     merkbox().Command5.setEnabled(false);
-    merkbox().modus = 1;
+    merkbox().modus = FormMerkbox::kChanging;
     merkbox().Combo1.userSelect(1);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Mail", "m", "1", "Mail", "m", "1"}));
     EXPECT_TRUE(merkbox().Command5.enabled());
-    EXPECT_EQ(merkbox().modus, 0);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kViewing);
 }
 
 TEST_F(SelectionTest, ListTextChangeSetsDeleteButton) {

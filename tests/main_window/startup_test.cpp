@@ -31,7 +31,7 @@ TEST_F(StartupWindowTest, FreshStoreOpensTheFirstStartWindowOverAnEmptyMainWindo
     EXPECT_FALSE(merkbox().Command5.enabled());
     EXPECT_FALSE(merkbox().Check1.enabled());
     EXPECT_TRUE(merkbox().Command4.enabled());
-    EXPECT_EQ(merkbox().modus, 0);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kViewing);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
 }

@@ -44,7 +44,7 @@ TEST_F(PasswordChangeTest, OpensWithTheCheckFrameOverTheNewPasswordBoxes) {
     EXPECT_EQ(change().Frame1.caption, " Bitte das Passwort 2 x eingeben ");
     // The main window waits.
     merkbox().Command4.click();
-    EXPECT_EQ(merkbox().modus, 0);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kViewing);
 }
 
 TEST_F(PasswordChangeTest, AnEmptyCheckClosesWithoutAWordAndKeepsTheCounter) {

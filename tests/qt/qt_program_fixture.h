@@ -11,6 +11,7 @@
 
 namespace merkbox::testing {
 
+using main_window::FormMerkbox;
 using windows::WindowSet;
 
 // The program's own windows on real widgets, started in a fresh working directory.

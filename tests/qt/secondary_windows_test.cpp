@@ -40,7 +40,7 @@ TEST_F(QtSecondaryWindowsTest, PasswordChangeHoldsTheMainWindowUntilItIsClosed) 
     EXPECT_TRUE(insideModal);
     EXPECT_FALSE(mainTookInput);
     EXPECT_FALSE(windows->change.loaded());
-    EXPECT_EQ(merkbox().modus, 0);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kViewing);
     EXPECT_TRUE(merkbox().acceptsInput());
 }
 
@@ -53,7 +53,7 @@ TEST_F(QtSecondaryWindowsTest, InformationWindowLeavesTheMainWindowUsableAndStay
     EXPECT_EQ(host.windowFor(windows->information), information);
     EXPECT_EQ(information->windowTitle(), "Merkbox");
     click(merkbox().Command4);
-    EXPECT_EQ(merkbox().modus, 2);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kNewEntry);
 }
 
 // The password frame must hide the masked boxes completely while it is up, not just lie over

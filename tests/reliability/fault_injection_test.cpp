@@ -147,12 +147,13 @@ TEST_P(WriteFaultTest, StoreKeepsWhatItHeldAndTheRetryStoresTheChange) {
         EXPECT_TRUE(merkbox().Text1.visible());
         EXPECT_FALSE(merkbox().Combo1.visible());
         EXPECT_TRUE(merkbox().Command2.enabled());
-        EXPECT_EQ(merkbox().modus, c.action == Action::NewEntry ? 2 : 1);
+        EXPECT_EQ(merkbox().modus,
+                  c.action == Action::NewEntry ? FormMerkbox::kNewEntry : FormMerkbox::kChanging);
         EXPECT_EQ(editRow(), c.editRow);
     }
     retry();
     EXPECT_EQ(readEntries("Merkbox.mdb"), c.afterRetry);
-    EXPECT_EQ(merkbox().modus, 0);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kViewing);
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
 }
 

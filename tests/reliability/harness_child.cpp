@@ -22,6 +22,7 @@
 
 namespace merkbox::testing {
 
+using main_window::FormMerkbox;
 using windows::WindowSet;
 
 namespace {
@@ -223,7 +224,7 @@ class ChildRun {
         const auto begun = begin(operation);
         host_.answer(ui::Answer::Yes);
         merkbox().Command2.click();
-        if (host_.messages.size() != messages + 1 || merkbox().modus != 0) {
+        if (host_.messages.size() != messages + 1 || merkbox().modus != FormMerkbox::kViewing) {
             return fail("the save did not complete: " + lastMessage());
         }
         done(begun);

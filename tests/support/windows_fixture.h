@@ -9,6 +9,7 @@
 
 namespace merkbox::testing {
 
+using main_window::FormMerkbox;
 using windows::WindowSet;
 
 // The program's windows on a fake host, in a fresh working directory.
