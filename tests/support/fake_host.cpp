@@ -14,6 +14,14 @@ void erase(std::vector<const ui::Form*>& forms, const ui::Form& form) {
 
 }  // namespace
 
+void FakeHost::checkEveryAnswerTaken() {
+    for (ui::Answer unused : answers_) {
+        ADD_FAILURE() << "an answer was queued but no question took it: "
+                      << (unused == ui::Answer::Yes ? "Yes" : "No");
+    }
+    answers_.clear();
+}
+
 void FakeHost::present(ui::Form& form, ui::Modality modality) {
     log.push_back((modality == ui::Modality::Modal ? "show modal: " : "show: ") + form.name());
     if (!isShown(form)) {

@@ -20,8 +20,17 @@ class FakeHost : public ui::Host {
         ui::DefaultButton defaultButton;
     };
 
+    FakeHost() = default;
+    FakeHost(const FakeHost&) = default;
+    // Replacing a host drops its script: check it first with checkEveryAnswerTaken().
+    FakeHost& operator=(const FakeHost&) = default;
+    ~FakeHost() override { checkEveryAnswerTaken(); }
+
     // Queues the answer to the next question (a box with Yes and No).
     void answer(ui::Answer answer) { answers_.push_back(answer); }
+    // Fails the test for every queued answer that no question took, as when a handler no longer
+    // asks, and drops them.
+    void checkEveryAnswerTaken();
 
     void unload(ui::Form& form) override;
     ui::Answer messageBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,

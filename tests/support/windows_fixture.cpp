@@ -27,6 +27,7 @@ void WindowsTest::SetUp() {
 
 void WindowsTest::restart(std::unique_ptr<store::Engine> engine) {
     windows_.reset();
+    host.checkEveryAnswerTaken();
     host = FakeHost();
     windows_ = std::make_unique<WindowSet>(host, std::move(engine));
     windows_->merkbox.vault().setCostForTests(kTestCost);
