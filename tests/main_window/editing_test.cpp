@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "store/connection.h"
+#include "support/unlocked_window.h"
 #include "ui/controls.h"
-#include "unlocked_window.h"
 
 namespace merkbox::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "unlocked_window.h"
+#include "support/unlocked_window.h"
 
 namespace merkbox::testing {
 namespace {

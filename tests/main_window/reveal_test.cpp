@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/unlocked_window.h"
 #include "ui/control.h"
-#include "unlocked_window.h"
 
 namespace merkbox::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "store/compaction.h"
-#include "unlocked_window.h"
+#include "support/unlocked_window.h"
 #include "windows/window_set.h"
 
 namespace merkbox::testing {
