@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store/connection.h"
+#include "support/case_name.h"
 #include "support/unlocked_window.h"
 #include "ui/controls.h"
 
@@ -96,7 +97,7 @@ TEST_P(AfterSaveTest, ControlsReturnToViewing) {
 INSTANTIATE_TEST_SUITE_P(Modes, AfterSaveTest,
                          ::testing::Values(AfterSaveCase{"NewEntry", true},
                                            AfterSaveCase{"Change", false}),
-                         [](const auto& param) { return param.param.name; });
+                         CaseName());
 
 TEST_F(EditingTest, ChangeAndDeleteAfterSavingANewEntryActOnTheNewOne) {
     startWith({kBank, kMail});

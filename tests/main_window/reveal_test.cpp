@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/unlocked_window.h"
 #include "ui/control.h"
 
@@ -63,6 +64,7 @@ TEST_F(RevealTest, TheFrameCoversTheBoxesBeforeTheyAreUnmasked) {
 }
 
 struct RevealCase {
+    std::string name;
     std::string typed;
     bool opens;
 };
@@ -91,10 +93,11 @@ TEST_P(RevealPasswordTest, OpensOnlyForTheMasterPassword) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, RevealPasswordTest,
-                         ::testing::Values(RevealCase{"Meister", true},
-                                           RevealCase{"  Meister ", true},
-                                           RevealCase{"meister", false},
-                                           RevealCase{"    ", false}));
+                         ::testing::Values(RevealCase{"MasterPassword", "Meister", true},
+                                           RevealCase{"BlanksAround", "  Meister ", true},
+                                           RevealCase{"OtherCase", "meister", false},
+                                           RevealCase{"OnlyBlanks", "    ", false}),
+                         CaseName());
 
 TEST_F(RevealTest, TheCounterRunsOnAcrossRevealsUntilTheThirdFailure) {
     merkbox().Check1.userClick();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store/engine.h"
+#include "support/case_name.h"
 #include "support/store_fixture.h"
 #include "support/windows_fixture.h"
 #include "ui/control_error.h"
@@ -80,6 +81,7 @@ TEST_F(StartupWindowTest, NameWithoutValueGetsNoListItem) {
 }
 
 struct PasswordCase {
+    std::string name;
     std::string stored;
     bool firstStart;
 };
@@ -99,11 +101,16 @@ TEST_P(StoredPasswordTest, OnlyTheExactSentinelOpensTheFirstStartWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredPasswordTest,
-                         ::testing::Values(PasswordCase{"#", true}, PasswordCase{" #", false},
-                                           PasswordCase{"# ", false}, PasswordCase{"##", false},
-                                           PasswordCase{"geheim", false}, PasswordCase{"", false}));
+                         ::testing::Values(PasswordCase{"Sentinel", "#", true},
+                                           PasswordCase{"BlankBeforeSentinel", " #", false},
+                                           PasswordCase{"BlankAfterSentinel", "# ", false},
+                                           PasswordCase{"SentinelTwice", "##", false},
+                                           PasswordCase{"AnyText", "geheim", false},
+                                           PasswordCase{"EmptyText", "", false}),
+                         CaseName());
 
 struct CountCase {
+    std::string name;
     int entries;
     std::string label;
 };
@@ -125,10 +132,11 @@ TEST_P(CountLabelTest, CountsTheListedNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, CountLabelTest,
-                         ::testing::Values(CountCase{0, "0  Einträge gespeichert"},
-                                           CountCase{1, "1  Eintrag gespeichert"},
-                                           CountCase{2, "2  Einträge gespeichert"},
-                                           CountCase{10, "10  Einträge gespeichert"}));
+                         ::testing::Values(CountCase{"NoEntry", 0, "0  Einträge gespeichert"},
+                                           CountCase{"OneEntry", 1, "1  Eintrag gespeichert"},
+                                           CountCase{"TwoEntries", 2, "2  Einträge gespeichert"},
+                                           CountCase{"TenEntries", 10, "10  Einträge gespeichert"}),
+                         CaseName());
 
 TEST_F(StartupWindowTest, EndingStoresNothing) {
     writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
@@ -216,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "keine Merkbox-Datei"},
                       UnusableStore{"StoreMissingBesideItsCopy",
                                     [] { writeStore("XMerkbox.mdb", {}); }, "XMerkbox.mdb"}),
-    [](const auto& param) { return param.param.name; });
+    CaseName());
 
 }  // namespace
 }  // namespace merkbox::testing

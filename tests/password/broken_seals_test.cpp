@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/store_fixture.h"
 #include "support/windows_fixture.h"
 #include "ui/control_error.h"
@@ -121,8 +122,7 @@ const std::vector<SealedStore> kStores = {
      kAllBroken, ui::Icon::Stop, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Stores, BrokenSealsTest, ::testing::ValuesIn(kStores),
-                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Stores, BrokenSealsTest, ::testing::ValuesIn(kStores), CaseName());
 
 class BrokenSealTest : public WindowsTest {};
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store/vault.h"
+#include "support/case_name.h"
 #include "support/store_fixture.h"
 #include "support/windows_fixture.h"
 
@@ -106,8 +107,7 @@ TEST_P(NewPasswordTest, RefusesOrStoresAsTheRulesSay) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NewPasswordTest, ::testing::ValuesIn(kCases),
-                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, NewPasswordTest, ::testing::ValuesIn(kCases), CaseName());
 
 TEST_F(WindowsTest, AThirteenthCharacterCannotBeTyped) {
     start();

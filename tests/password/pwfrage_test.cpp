@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/store_fixture.h"
 #include "support/windows_fixture.h"
 #include "ui/control_error.h"
@@ -47,21 +48,34 @@ TEST_F(PromptTest, ActivationPutsTheFocusIntoTheBox) {
     EXPECT_EQ(frage().Textpwfrage.maxLength, 12);
 }
 
-class PromptAcceptsTest : public PromptTest, public ::testing::WithParamInterface<std::string> {};
+struct TypedPassword {
+    std::string name;
+    std::string typed;
+};
+
+void PrintTo(const TypedPassword& password, std::ostream* out) {
+    *out << '"' << password.typed << '"';
+}
+
+class PromptAcceptsTest : public PromptTest, public ::testing::WithParamInterface<TypedPassword> {};
 
 TEST_P(PromptAcceptsTest, AdmitsTheUser) {
-    enter(GetParam());
+    enter(GetParam().typed);
     EXPECT_TRUE(host.messages.empty());
     expectAdmitted();
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, PromptAcceptsTest,
-                         ::testing::Values("Meister", "  Meister", "Meister   ", " Meister "));
+                         ::testing::Values(TypedPassword{"Exact", "Meister"},
+                                           TypedPassword{"BlanksBefore", "  Meister"},
+                                           TypedPassword{"BlanksAfter", "Meister   "},
+                                           TypedPassword{"BlanksAround", " Meister "}),
+                         CaseName());
 
-class PromptRefusesTest : public PromptTest, public ::testing::WithParamInterface<std::string> {};
+class PromptRefusesTest : public PromptTest, public ::testing::WithParamInterface<TypedPassword> {};
 
 TEST_P(PromptRefusesTest, CountsAWrongTry) {
-    enter(GetParam());
+    enter(GetParam().typed);
     EXPECT_EQ(host.log,
               std::vector<std::string>{"message: 1. Versuch: Das Passwort ist ungültig!"});
     EXPECT_EQ(frage().Textpwfrage.text(), "");
@@ -72,7 +86,12 @@ TEST_P(PromptRefusesTest, CountsAWrongTry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, PromptRefusesTest,
-                         ::testing::Values("meister", "MEISTER", "Meister1", "   ", "Mei ster"));
+                         ::testing::Values(TypedPassword{"LowerCase", "meister"},
+                                           TypedPassword{"UpperCase", "MEISTER"},
+                                           TypedPassword{"OneCharacterMore", "Meister1"},
+                                           TypedPassword{"OnlyBlanks", "   "},
+                                           TypedPassword{"BlankInside", "Mei ster"}),
+                         CaseName());
 
 TEST_F(PromptTest, TwoWrongTriesThenTheRightOneAdmits) {
     enter("falsch");

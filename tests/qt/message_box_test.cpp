@@ -12,6 +12,7 @@
 
 #include "qt_host_fixture.h"
 #include "sample_form.h"
+#include "support/case_name.h"
 
 namespace merkbox::testing {
 namespace {
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, QtMessageBoxTest,
                                                    "Ja",
                                                    QMessageBox::Question,
                                                    ui::Answer::No}),
-                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+                         CaseName());
 
 TEST_F(QtHostTest, TheTestAnswererGetsEveryQuestionInsteadOfTheUser) {
     std::vector<std::pair<ui::Buttons, ui::Icon>> asked;
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SampleForm&) { throw std::runtime_error("Kennwort geheim123 falsch"); }},
         FailureCase{"ControlMisuse", [](SampleForm& form) { form.Combo1.setText("kein Eintrag"); }},
         FailureCase{"NotAStandardException", [](SampleForm&) { throw 42; }}),
-    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+    CaseName());
 
 TEST_F(QtHostTest, AFailingFirstLoadEndsTheProgramWithoutEnteringTheEventLoop) {
     SampleForm form{host};

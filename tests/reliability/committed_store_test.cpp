@@ -1,4 +1,5 @@
 #include "reliability/committed_store.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   false},
         CheckCase{"Reordered", std::nullopt, std::nullopt, {kMail, kBank}, 0, 0, true, false}),
-    [](const auto& param) { return param.param.name; });
+    CaseName());
 
 TEST(CommittedStoreProtocolTest, RefusesWhatNoChildCanReport) {
     CommittedStore store;

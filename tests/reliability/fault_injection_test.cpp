@@ -11,6 +11,7 @@
 #include "store/engine.h"
 #include "store/schema.h"
 #include "store/store_error.h"
+#include "support/case_name.h"
 #include "support/unlocked_window.h"
 
 namespace merkbox::testing {
@@ -179,8 +180,7 @@ std::vector<WriteFaultCase> writeFaultCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriteFaultTest, ::testing::ValuesIn(writeFaultCases()),
-                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, WriteFaultTest, ::testing::ValuesIn(writeFaultCases()), CaseName());
 
 // A compaction that fails at any step before the store is replaced: the program starts on the
 // store as it was.
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompactionFaultCase{"FlushCopy", CompactionStep::FlushCopy},
                       CompactionFaultCase{"VerifyCopy", CompactionStep::VerifyCopy},
                       CompactionFaultCase{"Rename", CompactionStep::Rename}),
-    [](const auto& param) { return param.param.name; });
+    CaseName());
 
 }  // namespace
 }  // namespace merkbox::testing

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "store/engine.h"
 #include "store/record_source.h"
 #include "store/startup.h"
+#include "support/case_name.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
 
@@ -117,22 +117,31 @@ TEST_F(CompactionTest, StaleCopyIsDiscardedNeverUsed) {
 }
 
 // A failure at any step before the rename leaves the store as it was, to the byte.
+struct FailingStep {
+    std::string name;
+    CompactionStep step;
+};
+
+void PrintTo(const FailingStep& failing, std::ostream* out) {
+    *out << failing.name;
+}
+
 class CompactionFailureTest : public CompactionTest,
-                              public ::testing::WithParamInterface<CompactionStep> {};
+                              public ::testing::WithParamInterface<FailingStep> {};
 
 TEST_P(CompactionFailureTest, LeavesStoreUntouchedAndRemovesCopy) {
     writeBytes("XMerkbox.mdb", "stale");
     const std::string before = fileBytes("Merkbox.mdb");
     store::Engine engine;
     engine.setCompactionHook([](CompactionStep step, const std::filesystem::path&) {
-        if (step == GetParam()) {
+        if (step == GetParam().step) {
             throw StoreError(StoreErrorCause::Io, "XMerkbox.mdb", "injected");
         }
     });
     EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
               StoreErrorCause::Io);
     EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
-    if (GetParam() == CompactionStep::RemoveStaleCopy) {
+    if (GetParam().step == CompactionStep::RemoveStaleCopy) {
         EXPECT_EQ(filesIn("."), (std::vector<std::string>{"Merkbox.mdb", "XMerkbox.mdb"}));
     } else {
         EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
@@ -140,9 +149,13 @@ TEST_P(CompactionFailureTest, LeavesStoreUntouchedAndRemovesCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CompactionFailureTest,
-                         ::testing::Values(CompactionStep::RemoveStaleCopy,
-                                           CompactionStep::WriteCopy, CompactionStep::FlushCopy,
-                                           CompactionStep::VerifyCopy, CompactionStep::Rename));
+                         ::testing::Values(FailingStep{"RemoveStaleCopy",
+                                                       CompactionStep::RemoveStaleCopy},
+                                           FailingStep{"WriteCopy", CompactionStep::WriteCopy},
+                                           FailingStep{"FlushCopy", CompactionStep::FlushCopy},
+                                           FailingStep{"VerifyCopy", CompactionStep::VerifyCopy},
+                                           FailingStep{"Rename", CompactionStep::Rename}),
+                         CaseName());
 
 // A copy that cannot be written whole, as on a full disk: the half-written copy and its journal
 // go, the store stays.

@@ -8,6 +8,7 @@
 #include "store/connection.h"
 #include "store/engine.h"
 #include "store/record_source.h"
+#include "support/case_name.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
 
@@ -346,8 +347,7 @@ TEST_P(RecordSetTest, ActsAndStoresAsExpected) {
     EXPECT_EQ(readEntries("Merkbox.mdb"), scenario.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordSetTest, ::testing::ValuesIn(kCases),
-                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RecordSetTest, ::testing::ValuesIn(kCases), CaseName());
 
 class RecordSourceTest : public TempWorkingDirTest {};
 

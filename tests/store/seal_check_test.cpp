@@ -1,4 +1,5 @@
 #include "store/seal_check.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -145,8 +146,7 @@ TEST_P(SealCheckTest, CountsTheValuesThatDoNotOpen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, SealCheckTest, ::testing::ValuesIn(kCases),
-                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Stores, SealCheckTest, ::testing::ValuesIn(kCases), CaseName());
 
 class SealCheckUseTest : public TempWorkingDirTest {};
 

@@ -9,6 +9,7 @@
 #include "store/engine.h"
 #include "store/record_source.h"
 #include "store/startup.h"
+#include "support/case_name.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
 
@@ -237,8 +238,7 @@ TEST_F(StartupTest, UnreadableStoreLeavesEvenAStaleCopyAlone) {
     EXPECT_EQ(fileBytes("XMerkbox.mdb"), copy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, BadStoreTest, ::testing::ValuesIn(kBadStores),
-                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Stores, BadStoreTest, ::testing::ValuesIn(kBadStores), CaseName());
 
 }  // namespace
 }  // namespace merkbox::testing

@@ -4,6 +4,7 @@
 
 #include "store/store_error.h"
 #include "store/vault.h"
+#include "support/case_name.h"
 #include "support/store_fixture.h"
 
 namespace merkbox::testing {
@@ -30,6 +31,7 @@ TEST(VaultTest, VerifierRecordsTheCostItWasMadeWith) {
 }
 
 struct PasswordCheck {
+    std::string name;
     std::string stored;
     std::string typed;
     bool opens;
@@ -50,17 +52,19 @@ TEST_P(VaultPasswordTest, OpensExactlyWhenTheTrimmedTextsAreEqual) {
     EXPECT_EQ(other.unlocked(), GetParam().opens);
 }
 
-INSTANTIATE_TEST_SUITE_P(Checks, VaultPasswordTest,
-                         ::testing::Values(PasswordCheck{"Meister", "Meister", true},
-                                           PasswordCheck{"Meister", "  Meister ", true},
-                                           PasswordCheck{" Meister  ", "Meister", true},
-                                           PasswordCheck{"Meister", "meister", false},
-                                           PasswordCheck{"Meister", "Meister2", false},
-                                           PasswordCheck{"Meister", "   ", false},
-                                           PasswordCheck{"   ", " ", true},
-                                           PasswordCheck{"Mei ster", "Meister", false},
-                                           PasswordCheck{"Grüße€", "Grüße€", true},
-                                           PasswordCheck{"Meister", "\tMeister", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Checks, VaultPasswordTest,
+    ::testing::Values(PasswordCheck{"Same", "Meister", "Meister", true},
+                      PasswordCheck{"TypedWithBlanksAround", "Meister", "  Meister ", true},
+                      PasswordCheck{"StoredWithBlanksAround", " Meister  ", "Meister", true},
+                      PasswordCheck{"OtherCase", "Meister", "meister", false},
+                      PasswordCheck{"OneCharacterMore", "Meister", "Meister2", false},
+                      PasswordCheck{"OnlyBlanksTyped", "Meister", "   ", false},
+                      PasswordCheck{"BlanksForBlanks", "   ", " ", true},
+                      PasswordCheck{"BlankInside", "Mei ster", "Meister", false},
+                      PasswordCheck{"NonAsciiCharacters", "Grüße€", "Grüße€", true},
+                      PasswordCheck{"TabIsNoBlank", "Meister", "\tMeister", false}),
+    CaseName());
 
 TEST(VaultTest, SealedValuesOpenOnlyInTheirOwnFieldAndVault) {
     Vault vault;
