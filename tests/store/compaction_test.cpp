@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -220,14 +221,26 @@ TEST_F(CompactionTest, FailedFolderFlushAfterRenameKeepsTheVerifiedCopy) {
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
 }
 
-TEST_F(CompactionTest, CopyDamagedBeforeVerificationIsRejected) {
+// A copy altered between its writing and its verification: the verification rejects it, and
+// the store stays as it was, to the byte, with no copy left beside it.
+struct TamperedCopy {
+    std::string name;
+    std::function<void(const std::filesystem::path& copy)> tamper;
+};
+
+void PrintTo(const TamperedCopy& tampered, std::ostream* out) {
+    *out << tampered.name;
+}
+
+class TamperedCopyTest : public CompactionTest,
+                         public ::testing::WithParamInterface<TamperedCopy> {};
+
+TEST_P(TamperedCopyTest, IsRejectedAndTheStoreStaysAsItWas) {
     const std::string before = fileBytes("Merkbox.mdb");
     store::Engine engine;
     engine.setCompactionHook([](CompactionStep step, const std::filesystem::path& copy) {
         if (step == CompactionStep::VerifyCopy) {
-            std::string bytes = fileBytes(copy);
-            bytes[bytes.size() - 100] ^= 0x5a;
-            writeBytes(copy, bytes);
+            GetParam().tamper(copy);
         }
     });
     EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
@@ -236,31 +249,24 @@ TEST_F(CompactionTest, CopyDamagedBeforeVerificationIsRejected) {
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
 }
 
-TEST_F(CompactionTest, CopyWithARecordMissingIsRejected) {
-    store::Engine engine;
-    engine.setCompactionHook([](CompactionStep step, const std::filesystem::path& copy) {
-        if (step == CompactionStep::VerifyCopy) {
-            executeSql(copy, "DELETE FROM Haupt WHERE name = 'Mail'");
-        }
-    });
-    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
-              StoreErrorCause::VerificationFailed);
-    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
-}
-
-// A table the copy would lose must stop the compaction, not replace the store.
-TEST_F(CompactionTest, CopyMissingATableIsRejected) {
-    const std::string before = fileBytes("Merkbox.mdb");
-    store::Engine engine;
-    engine.setCompactionHook([](CompactionStep step, const std::filesystem::path& copy) {
-        if (step == CompactionStep::VerifyCopy) {
-            executeSql(copy, "DROP TABLE kennwort");
-        }
-    });
-    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
-              StoreErrorCause::VerificationFailed);
-    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Copies, TamperedCopyTest,
+    ::testing::Values(TamperedCopy{"DamagedPage",
+                                   [](const std::filesystem::path& copy) {
+                                       std::string bytes = fileBytes(copy);
+                                       bytes[bytes.size() - 100] ^= 0x5a;
+                                       writeBytes(copy, bytes);
+                                   }},
+                      TamperedCopy{"RecordMissing",
+                                   [](const std::filesystem::path& copy) {
+                                       executeSql(copy, "DELETE FROM Haupt WHERE name = 'Mail'");
+                                   }},
+                      // A table the copy would lose must stop the compaction too.
+                      TamperedCopy{"TableMissing",
+                                   [](const std::filesystem::path& copy) {
+                                       executeSql(copy, "DROP TABLE kennwort");
+                                   }}),
+    CaseName());
 
 TEST_F(CompactionTest, CopyIsPrivateToItsOwner) {
     store::Engine engine;
