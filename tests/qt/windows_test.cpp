@@ -78,7 +78,7 @@ TEST_F(QtWindowsTest, AFormShownDisabledStaysBehindTheWindowThatTakesInput) {
         host.show(second, ui::Modality::Modeless);
     };
     host.show(first, ui::Modality::Modeless);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.windowFor(second)));
 
     EXPECT_EQ(QApplication::activeWindow(), host.windowFor(second));
     EXPECT_TRUE(first.log.empty());
@@ -156,10 +156,14 @@ TEST_F(QtWindowsTest, AFormUnloadedInItsOwnHandlerIsDeletedOnlyAfterTheHandler) 
     showActive(first);
     QPointer<QWidget> window = host.windowFor(first);
     // The handler waits in a modal form whose own handler unloads the first form; the modal
-    // form's event loop runs on for a while after that.
+    // form's event loop then runs every deletion Qt has pending before it ends.
     first.command1Action = [&] {
-        QTimer::singleShot(0, [&] { click(second.Command1); });
-        QTimer::singleShot(50, [&] { host.unload(second); });
+        QTimer::singleShot(0, [&] {
+            click(second.Command1);
+            deleteUnloadedWindows();
+            EXPECT_FALSE(window.isNull());
+            host.unload(second);
+        });
         host.show(second, ui::Modality::Modal);
         EXPECT_FALSE(window.isNull());
         first.Label1.setCaption("danach");
