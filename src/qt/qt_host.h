@@ -16,12 +16,12 @@ namespace merkbox::qt {
 class FormView;
 
 // The host of the real program: each shown form gets a window of Qt widgets. Needs a
-// QApplication; the forms it shows are destroyed before it.
+// QApplication; the forms it shows are destroyed before it. As main() uses it:
 //
-//     QApplication app(argc, argv);
+//     QApplication application(argc, argv);
 //     qt::QtHost host;
-//     FormMerkbox mainWindow(host);
-//     return host.run(mainWindow);
+//     windows::WindowSet windows(host);
+//     return host.run(windows.merkbox);
 class QtHost final : public ui::Host {
   public:
     QtHost();

@@ -43,18 +43,15 @@ DatabaseKey::DatabaseKey(std::string_view password) : password_(password) {}
 DatabaseKey::DatabaseKey(std::string_view password, int derivationRounds)
     : password_(password), rounds_(derivationRounds) {}
 
-DatabaseKey::DatabaseKey(const DatabaseKey& other) {
-    std::lock_guard guard(other.cacheMutex_);
-    password_ = other.password_;
-    rounds_ = other.rounds_;
-    cached_ = other.cached_;
-    cachedSalt_ = other.cachedSalt_;
-    cachedKey_ = other.cachedKey_;
-}
+DatabaseKey::DatabaseKey(const DatabaseKey& other)
+    : password_(other.password_),
+      rounds_(other.rounds_),
+      cached_(other.cached_),
+      cachedSalt_(other.cachedSalt_),
+      cachedKey_(other.cachedKey_) {}
 
 DatabaseKey& DatabaseKey::operator=(const DatabaseKey& other) {
     if (this != &other) {
-        std::scoped_lock guard(cacheMutex_, other.cacheMutex_);
         wipe();
         password_ = other.password_;
         rounds_ = other.rounds_;
@@ -93,7 +90,6 @@ KeyText DatabaseKey::keyFor(const std::filesystem::path& file) const {
 }
 
 KeyText DatabaseKey::rawKey(const Salt& salt) const {
-    std::lock_guard guard(cacheMutex_);
     if (!cached_ || cachedSalt_ != salt) {
         unsigned char derived[kDerivedKeyBytes];
         if (PKCS5_PBKDF2_HMAC_SHA1(password_.data(), static_cast<int>(password_.size()),
@@ -119,7 +115,6 @@ KeyText DatabaseKey::rawKey(const Salt& salt) const {
 }
 
 int DatabaseKey::derivations() const {
-    std::lock_guard guard(cacheMutex_);
     return derivations_;
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -66,7 +65,6 @@ class DatabaseKey {
 
     std::string password_;
     int rounds_ = kDerivationRounds;
-    mutable std::mutex cacheMutex_;
     mutable bool cached_ = false;
     mutable Salt cachedSalt_{};
     mutable std::string cachedKey_;
