@@ -18,7 +18,7 @@ case "$seconds" in
     '' | *[!0-9]*) echo "usage: $0 [SECONDS | --ci]" >&2; exit 2 ;;
 esac
 
-"$here/install-deps.sh"
+"$here/install-deps.sh" --test
 
 build="$root/build/fuzz"
 echo "=== fuzz build"

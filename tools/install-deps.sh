@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages from packages.txt that are not installed yet.
+# Installs the Debian packages that are not installed yet: those for building and running
+# Merkbox (packages.txt), and with --test also those for testing it (packages-test.txt).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+lists=("$here/packages.txt")
+case "${1:-}" in
+    '') ;;
+    --test) lists+=("$here/packages-test.txt") ;;
+    *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 while read -r package; do
@@ -9,16 +17,13 @@ while read -r package; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$package")
     fi
-done < "$here/packages.txt"
+done < <(cat "${lists[@]}")
 
 if [ "${#missing[@]}" -eq 0 ]; then
     exit 0
 fi
 
 echo "Installing: ${missing[*]}"
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
-fi
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"$here/as-root.sh" apt-get update -qq
+"$here/as-root.sh" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"

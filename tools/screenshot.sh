@@ -10,7 +10,7 @@ scale="${1:-1}"
 out="$root/docs/screenshots"
 [ "$scale" = 1 ] || out="$out/${scale}x"
 
-"$here/install-deps.sh"
+"$here/install-deps.sh" --test
 (cd "$root" && cmake --preset dev >/dev/null &&
     cmake --build --preset dev --target merkbox_screenshot_tour)
 

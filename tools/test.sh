@@ -7,7 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 cd "$root"
 
-"$here/install-deps.sh"
+"$here/install-deps.sh" --test
 run_preset() {
     echo "=== $1 build"
     cmake --preset "$1" >/dev/null
