@@ -9,9 +9,11 @@ namespace merkbox::store {
 
 namespace {
 
-// sqlite3.h spells SQLITE_TRANSIENT as an old-style cast; this is the same value.
+// sqlite3.h spells SQLITE_TRANSIENT as an old-style cast; this is the same value. SQLite only
+// compares it, never calls it, so the pointer made from an integer is harmless.
 const sqlite3_destructor_type kCopyValue =
-    reinterpret_cast<sqlite3_destructor_type>(static_cast<std::intptr_t>(-1));
+    reinterpret_cast<sqlite3_destructor_type>(  // NOLINT(performance-no-int-to-ptr)
+        static_cast<std::intptr_t>(-1));
 
 constexpr int kBusyTimeoutMilliseconds = 5000;
 
