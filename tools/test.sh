@@ -30,3 +30,4 @@ test_preset ci
 "$here/fuzz.sh" --ci
 build_preset asan
 test_preset asan
+echo "=== all checks and tests passed in $((SECONDS / 60)) min $((SECONDS % 60)) s"
