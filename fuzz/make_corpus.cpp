@@ -275,7 +275,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path scratch = pattern;
-    useFuzzKdfRounds();
     {
         const CorpusWriter corpus{fs::path(argv[1])};
         const SeedVault seed;
