@@ -6,6 +6,10 @@ using store::StoreErrorCause;
 
 std::string storeErrorText(const store::StoreError& error) {
     const std::string file = "„" + error.file().filename().string() + "“";
+    const std::string unreadableFile = "Die Datei " + file + " kann nicht gelesen werden: ";
+    // A folder is named in full: its last part alone would not tell the user where to look.
+    const std::string unreadableFolder =
+        "Der Ordner „" + error.file().string() + "“ kann nicht gelesen werden";
     switch (error.cause()) {
         case StoreErrorCause::StoreMissing:
             return "Die Datei " + file + " fehlt.";
@@ -13,6 +17,20 @@ std::string storeErrorText(const store::StoreError& error) {
             return "Die Datei " + file +
                    " fehlt, aber die Kopie „XMerkbox.mdb“ liegt im Ordner. Merkbox verändert "
                    "keine der beiden Dateien; bitte prüfen Sie den Ordner.";
+        case StoreErrorCause::StoreAccessDenied:
+            return unreadableFile + "Es fehlt die Berechtigung dafür.";
+        case StoreErrorCause::StoreIsAFolder:
+            return unreadableFile + "Unter diesem Namen liegt ein Ordner.";
+        case StoreErrorCause::StoreNotAFile:
+            return unreadableFile + "Unter diesem Namen liegt keine gewöhnliche Datei.";
+        case StoreErrorCause::DanglingLink:
+            return unreadableFile + "Sie ist eine Verknüpfung, deren Ziel fehlt.";
+        case StoreErrorCause::FolderAccessDenied:
+            return unreadableFolder + ": Es fehlt die Berechtigung dafür.";
+        case StoreErrorCause::FolderGone:
+            return unreadableFolder + ": Er existiert nicht mehr.";
+        case StoreErrorCause::FolderUnreadable:
+            return unreadableFolder + ".";
         case StoreErrorCause::CannotDecrypt:
             return "Die Datei " + file +
                    " kann nicht entschlüsselt werden: Das Datenbank-Passwort ist falsch, oder "
@@ -27,6 +45,8 @@ std::string storeErrorText(const store::StoreError& error) {
             return "In der Datei " + file + " ist kein Passwort gespeichert.";
         case StoreErrorCause::InUse:
             return "Die Datei " + file + " wird gerade von einem anderen Programm benutzt.";
+        case StoreErrorCause::KeyDerivationFailed:
+            return "Der Schlüssel für die Datei " + file + " kann nicht berechnet werden.";
         case StoreErrorCause::DiskFull:
             return "Die Datei " + file +
                    " kann nicht geschrieben werden: Der Datenträger ist voll.";

@@ -30,6 +30,20 @@ const char* causeName(StoreErrorCause cause) {
             return "store file missing";
         case StoreErrorCause::StoreMissingBesideCopy:
             return "store file missing while a compaction copy exists";
+        case StoreErrorCause::StoreAccessDenied:
+            return "no permission to read the store file";
+        case StoreErrorCause::StoreIsAFolder:
+            return "a folder bears the store's name";
+        case StoreErrorCause::StoreNotAFile:
+            return "the store's name is not a regular file";
+        case StoreErrorCause::DanglingLink:
+            return "the store's name is a symbolic link to nothing";
+        case StoreErrorCause::FolderAccessDenied:
+            return "no permission to read the folder";
+        case StoreErrorCause::FolderGone:
+            return "folder removed";
+        case StoreErrorCause::FolderUnreadable:
+            return "folder cannot be opened";
         case StoreErrorCause::CannotDecrypt:
             return "cannot decrypt: wrong database password or not an encrypted database";
         case StoreErrorCause::Damaged:
@@ -68,6 +82,8 @@ const char* causeName(StoreErrorCause cause) {
             return "sealed value does not open";
         case StoreErrorCause::Database:
             return "database error";
+        case StoreErrorCause::KeyDerivationFailed:
+            return "deriving the database key failed";
     }
     return "unknown store error";
 }

@@ -11,6 +11,13 @@ namespace merkbox::store {
 enum class StoreErrorCause {
     StoreMissing,            // the store file does not exist
     StoreMissingBesideCopy,  // the store is gone but a compaction copy lies beside it
+    StoreAccessDenied,       // the user may not read the store file
+    StoreIsAFolder,          // a folder bears the store's name
+    StoreNotAFile,           // something other than a file bears it: a device, a pipe, a socket
+    DanglingLink,            // the store's name is a symbolic link to nothing
+    FolderAccessDenied,      // the user may not read the folder that holds the store
+    FolderGone,              // the folder that holds the store was removed
+    FolderUnreadable,        // the folder cannot be opened for another reason
     CannotDecrypt,           // wrong database password, or not an encrypted database at all
     Damaged,                 // the file decrypts but its content is malformed
     NotAMerkboxStore,        // a readable database without the tables this program keeps
@@ -25,14 +32,16 @@ enum class StoreErrorCause {
     NoCurrentRecord,
     NoPendingRecord,
     NoSuchField,
-    NoSuchRecord,  // a bookmark or edit names a record that is no longer stored
-    NotText,       // a field holds a value that is not text
-    VaultLocked,   // a secret field was used before the master password opened the vault
-    SealBroken,    // a sealed secret does not open: altered, moved or from another store
-    Database,      // any other failure reported by the database library
+    NoSuchRecord,         // a bookmark or edit names a record that is no longer stored
+    NotText,              // a field holds a value that is not text
+    VaultLocked,          // a secret field was used before the master password opened the vault
+    SealBroken,           // a sealed secret does not open: altered, moved or from another store
+    Database,             // any other failure reported by the database library
+    KeyDerivationFailed,  // the crypto library could not derive the database key
 };
 
 // The one error type of the store layer. Its text names the file and the cause, never a key.
+// For the folder causes the file is the folder, by its full name.
 class StoreError : public std::runtime_error {
   public:
     StoreError(StoreErrorCause cause, std::filesystem::path file, const std::string& detail);
