@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "store/engine.h"
 #include "support/case_name.h"
 #include "support/store_fixture.h"
+#include "support/unlocked_window.h"
+#include "support/unprivileged.h"
 #include "support/windows_fixture.h"
 #include "ui/control_error.h"
 
@@ -161,8 +165,30 @@ TEST_F(StartupWindowTest, CloseRequestEndsTheProgramWithoutAQuestion) {
     EXPECT_EQ(fileBytes("Merkbox.mdb"), stored);
 }
 
+// A start that ends: the one message it showed, or what went otherwise.
+class EndingStartTest : public UnlockedWindowTest {
+  protected:
+    std::string messageOfEndingStart(const std::function<void()>& startProgram) {
+        try {
+            startProgram();
+            return "the program did not end";
+        } catch (const ui::ProgramEnded&) {
+        }
+        if (host.messages.size() != 1) {
+            return std::to_string(host.messages.size()) + " messages";
+        }
+        const FakeHost::Message& message = host.messages[0];
+        if (message.buttons != ui::Buttons::Ok || message.icon != ui::Icon::Stop ||
+            host.log.back() != "end" || host.isShown(frage()) || host.isShown(startform())) {
+            return "not ended with one stop message: " + message.text;
+        }
+        return message.text;
+    }
+};
+
 // A store that cannot be used ends the program with one message naming the file and the cause,
-// before any password window opens and without touching a file.
+// before any password window opens and without touching a file. The start runs as a user the
+// file permissions bind, so that a store the user may not read is one.
 struct UnusableStore {
     std::string name;
     std::function<void()> make;
@@ -173,30 +199,17 @@ void PrintTo(const UnusableStore& store, std::ostream* out) {
     *out << store.name;
 }
 
-class UnusableStoreTest : public WindowsTest,
+class UnusableStoreTest : public EndingStartTest,
                           public ::testing::WithParamInterface<UnusableStore> {};
 
 TEST_P(UnusableStoreTest, EndsWithOneGermanMessage) {
     GetParam().make();
-    const std::vector<std::string> files = filesIn(".");
-    std::vector<std::string> contents;
-    for (const auto& file : files) {
-        contents.push_back(fileBytes(file));
-    }
-    EXPECT_THROW(start(), ui::ProgramEnded);
-    ASSERT_EQ(host.messages.size(), 1u);
-    const FakeHost::Message& message = host.messages[0];
-    EXPECT_EQ(message.buttons, ui::Buttons::Ok);
-    EXPECT_EQ(message.icon, ui::Icon::Stop);
-    EXPECT_NE(message.text.find(GetParam().cause), std::string::npos) << message.text;
-    EXPECT_NE(message.text.find("Merkbox.mdb"), std::string::npos) << message.text;
-    EXPECT_EQ(host.log.back(), "end");
-    EXPECT_FALSE(host.isShown(frage()));
-    EXPECT_FALSE(host.isShown(startform()));
-    EXPECT_EQ(filesIn("."), files);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(fileBytes(files[i]), contents[i]) << files[i];
-    }
+    const std::map<std::string, std::string> before = folderContents(".");
+    const std::string message = runUnprivileged(
+        Handover::FolderAndFiles, [&] { return messageOfEndingStart([&] { start(); }); });
+    EXPECT_NE(message.find(GetParam().cause), std::string::npos) << message;
+    EXPECT_NE(message.find("Merkbox.mdb"), std::string::npos) << message;
+    EXPECT_EQ(folderContents("."), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "support/case_name.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
+#include "support/unprivileged.h"
 
 namespace merkbox::testing {
 namespace {
@@ -223,15 +225,16 @@ const std::vector<BadStore> kBadStores = {
 
 class BadStoreTest : public TempWorkingDirTest, public ::testing::WithParamInterface<BadStore> {};
 
+// Run as a user the file permissions bind, so that a store the user may not read is one.
 TEST_P(BadStoreTest, IsReportedWithItsCauseAndLeftUntouched) {
     GetParam().make();
-    const std::string before = fileBytes("Merkbox.mdb");
-    {
+    const std::map<std::string, std::string> before = folderContents(".");
+    const std::string cause = runUnprivileged(Handover::FolderAndFiles, [] {
         store::Engine engine;
-        EXPECT_EQ(causeOf([&] { store::openStoreAtStartup(engine, testKey()); }), GetParam().cause);
-    }
-    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
-    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+        return store::causeName(causeOf([&] { store::openStoreAtStartup(engine, testKey()); }));
+    });
+    EXPECT_EQ(cause, store::causeName(GetParam().cause));
+    EXPECT_EQ(folderContents("."), before);
 }
 
 TEST_F(StartupTest, UnreadableStoreLeavesEvenAStaleCopyAlone) {

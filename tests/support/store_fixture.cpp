@@ -1,6 +1,7 @@
 #include "support/store_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -160,6 +161,30 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> contents;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        const fs::path& path = item.path();
+        const std::string name = path.lexically_relative(folder).string();
+        const fs::file_status status = fs::symlink_status(path);
+        char permissions[8];
+        std::snprintf(permissions, sizeof permissions, "%04o",
+                      static_cast<unsigned>(status.permissions()) & 07777U);
+        if (fs::is_symlink(status)) {
+            contents[name] = "link to " + fs::read_symlink(path).string();
+        } else if (fs::is_directory(status)) {
+            contents[name] = std::string("folder ") + permissions;
+        } else if (fs::is_regular_file(status)) {
+            contents[name] = std::string("file ") + permissions + ": " + fileBytes(path);
+        } else {
+            // A pipe or a device is not read: that could wait for ever.
+            contents[name] = std::string("special file ") + permissions;
+        }
+    }
+    return contents;
 }
 
 }  // namespace merkbox::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -76,6 +77,11 @@ void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // The names of the files in a folder, sorted.
 std::vector<std::string> filesIn(const std::filesystem::path& folder);
+
+// Everything in a folder as it lies, by name: each file with its permissions and bytes, each
+// link with its target, each folder below it and each pipe or device with its permissions; so
+// a test can show that nothing was changed, added or removed.
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder);
 
 // Runs the action and returns the cause of the StoreError it throws; fails the test if it
 // throws nothing.
