@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "store/store_error.h"
@@ -15,20 +17,71 @@ namespace merkbox::store {
 
 namespace {
 
-constexpr std::chrono::seconds kSharedWait{30};
+namespace fs = std::filesystem;
+
+// The folder's full name, for the user: a relative one is taken from the working folder, even
+// from one that was removed, whose last name the kernel still knows.
+fs::path fullName(const fs::path& directory) {
+    if (directory.is_absolute()) {
+        return directory;
+    }
+    std::error_code error;
+    fs::path base = fs::current_path(error);
+    if (error) {
+        constexpr std::string_view kRemoved = " (deleted)";
+        std::string name = fs::read_symlink("/proc/self/cwd", error).string();
+        if (name.ends_with(kRemoved)) {
+            name.resize(name.size() - kRemoved.size());
+        }
+        base = name;
+    }
+    if (error) {
+        return directory;
+    }
+    fs::path full = (base / directory).lexically_normal();
+    return full.has_filename() ? full : full.parent_path();
+}
+
+[[noreturn]] void failFolder(const fs::path& directory, int error, const char* operation) {
+    StoreErrorCause cause = StoreErrorCause::FolderUnreadable;
+    if (error == EACCES || error == EPERM) {
+        cause = StoreErrorCause::FolderAccessDenied;
+    } else if (error == ENOENT) {
+        cause = StoreErrorCause::FolderGone;
+    }
+    throw StoreError(cause, fullName(directory),
+                     std::string(operation) + ": " + std::strerror(error));
+}
 
 }  // namespace
 
-DirectoryLock::DirectoryLock(const std::filesystem::path& directory) : directory_(directory) {
-    descriptor_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor_ < 0) {
-        throw StoreError(StoreErrorCause::Io, directory_,
-                         std::string("open folder: ") + std::strerror(errno));
+DirectoryLock::DirectoryLock(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+DirectoryLock::~DirectoryLock() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
     }
 }
 
-DirectoryLock::~DirectoryLock() {
-    ::close(descriptor_);
+int DirectoryLock::descriptor() {
+    if (descriptor_ < 0) {
+        descriptor_ = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor_ < 0) {
+            failFolder(directory_, errno, "open folder");
+        }
+    }
+    return descriptor_;
+}
+
+void DirectoryLock::checkFolder() {
+    struct stat status {};
+    if (::fstat(descriptor(), &status) != 0) {
+        failFolder(directory_, errno, "look at folder");
+    }
+    // A folder removed while open still opens, but no file can be made in it any more.
+    if (status.st_nlink == 0) {
+        failFolder(directory_, ENOENT, "look at folder");
+    }
 }
 
 bool DirectoryLock::tryExclusive() {
@@ -41,7 +94,7 @@ bool DirectoryLock::tryExclusive() {
     }
     int rc;
     do {
-        rc = ::flock(descriptor_, LOCK_EX | LOCK_NB);
+        rc = ::flock(descriptor(), LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         if (errno == EWOULDBLOCK) {
@@ -54,20 +107,20 @@ bool DirectoryLock::tryExclusive() {
     return true;
 }
 
-void DirectoryLock::shared() {
+void DirectoryLock::shared(const std::filesystem::path& store) {
     if (mode_ == Mode::Shared) {
         return;
     }
     // Another instance holds the lock exclusively only while it compacts; one that hangs there
     // must not keep this one waiting for ever.
-    const auto deadline = std::chrono::steady_clock::now() + kSharedWait;
-    while (::flock(descriptor_, LOCK_SH | LOCK_NB) != 0) {
+    const auto deadline = std::chrono::steady_clock::now() + sharedWait_;
+    while (::flock(descriptor(), LOCK_SH | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             throw StoreError(StoreErrorCause::Io, directory_,
                              std::string("lock folder: ") + std::strerror(errno));
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            throw StoreError(StoreErrorCause::InUse, directory_, "another program compacts");
+            throw StoreError(StoreErrorCause::InUse, store, "another program compacts");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -75,7 +128,9 @@ void DirectoryLock::shared() {
 }
 
 void DirectoryLock::release() {
-    ::flock(descriptor_, LOCK_UN);
+    if (descriptor_ >= 0) {
+        ::flock(descriptor_, LOCK_UN);
+    }
     mode_ = Mode::None;
 }
 

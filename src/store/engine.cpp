@@ -35,7 +35,7 @@ void Engine::CompactDatabase(const std::string& source, const std::string& desti
 void Engine::CreateStore(const std::string& name, const DatabaseKey& key) {
     if (!lock_.tryExclusive()) {
         // Wait until the other instance has made the store and moved on.
-        lock_.shared();
+        lock_.shared(pathOf(name));
         return;
     }
     const std::filesystem::path store = pathOf(name);
@@ -69,7 +69,7 @@ void Engine::CreateStore(const std::string& name, const DatabaseKey& key) {
 
 Database Engine::OpenDatabase(const std::string& name, const DatabaseKey& key) {
     // Held for the engine's lifetime, so that no other instance replaces a file this one has open.
-    lock_.shared();
+    lock_.shared(pathOf(name));
     auto connection = std::make_shared<Connection>(pathOf(name), key);
     connections_[pathOf(name).lexically_normal()] = connection;
     return Database(connection);

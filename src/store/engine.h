@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,10 +28,15 @@ class Database {
 };
 
 // The database engine: one per program. File names are taken relative to its folder, which is
-// the working directory in the program.
+// the working directory in the program. Making one touches no file, so it never fails for a
+// folder that cannot be read; the first step that needs the folder reports that.
 class Engine {
   public:
     explicit Engine(std::filesystem::path directory = ".");
+
+    // Checks that the folder can be opened and still exists; a StoreError naming the folder in
+    // full if not.
+    void checkFolder() { lock_.checkFolder(); }
 
     // Compacts the store through the copy and puts the copy in the store's place (see
     // compactStore). Refused with InUse while another running Merkbox holds the folder.
@@ -55,6 +61,8 @@ class Engine {
 
     // Lets tests make a step of the compaction fail.
     void setCompactionHook(CompactionHook hook) { compactionHook_ = std::move(hook); }
+    // Lets tests shorten the wait for another instance's compaction.
+    void setLockWait(std::chrono::milliseconds wait) { lock_.setSharedWait(wait); }
 
   private:
     std::filesystem::path directory_;

@@ -85,6 +85,7 @@ bool isContentProblem(StoreErrorCause cause) {
 }  // namespace
 
 Database openStoreAtStartup(Engine& engine, const DatabaseKey& key) {
+    engine.checkFolder();
     ensureStoreExists(engine, key);
     IntegrityCheck integrity = IntegrityCheck::Skip;
     try {

@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -247,6 +251,73 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableStore{"StoreMissingBesideItsCopy",
                                     [] { writeStore("XMerkbox.mdb", {}); }, "XMerkbox.mdb"}),
     CaseName());
+
+// A working folder that cannot be read ends the program with one message naming the folder in
+// full, never with an abort. The program starts in it as main() does: its engine is made there.
+struct UnreadableFolder {
+    std::string name;
+    std::function<void()> make;
+    std::string cause;
+    bool folderRemains;
+};
+
+void PrintTo(const UnreadableFolder& folder, std::ostream* out) {
+    *out << folder.name;
+}
+
+class UnreadableFolderTest : public EndingStartTest,
+                             public ::testing::WithParamInterface<UnreadableFolder> {};
+
+TEST_P(UnreadableFolderTest, EndsWithOneGermanMessageNamingTheFolder) {
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+    const std::filesystem::path folder = std::filesystem::canonical(dir());
+    const std::map<std::string, std::string> before = folderContents(".");
+    const std::string message = runUnprivileged(Handover::FolderAndFiles, [&] {
+        GetParam().make();
+        return messageOfEndingStart([&] { restart(); });
+    });
+    EXPECT_EQ(message, "Der Ordner „" + folder.string() + "“ kann nicht gelesen werden: " +
+                           GetParam().cause + "\r\n\r\nMerkbox wird beendet.");
+    if (GetParam().folderRemains) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        EXPECT_EQ(folderContents("."), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnreadableFolderTest,
+    ::testing::Values(UnreadableFolder{"WriteButNoRead",
+                                       [] {
+                                           std::filesystem::permissions(
+                                               ".", std::filesystem::perms::owner_write |
+                                                        std::filesystem::perms::owner_exec);
+                                       },
+                                       "Es fehlt die Berechtigung dafür.", true},
+                      UnreadableFolder{"EnterOnly",
+                                       [] {
+                                           std::filesystem::permissions(
+                                               ".", std::filesystem::perms::owner_exec);
+                                       },
+                                       "Es fehlt die Berechtigung dafür.", true},
+                      UnreadableFolder{
+                          "Removed",
+                          [] { std::filesystem::remove_all(std::filesystem::current_path()); },
+                          "Er existiert nicht mehr.", false}),
+    CaseName());
+
+TEST_F(EndingStartTest, CompactionThatNeverEndsIsReportedForTheStore) {
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+    // Another instance holds the folder as it does while it compacts.
+    const int compacting = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(compacting, LOCK_EX), 0);
+    auto engine = std::make_unique<store::Engine>();
+    engine->setLockWait(std::chrono::milliseconds(100));
+    const std::string message = messageOfEndingStart([&] { restart(std::move(engine)); });
+    ::close(compacting);
+    EXPECT_EQ(message,
+              "Die Datei „Merkbox.mdb“ wird gerade von einem anderen Programm benutzt.\r\n\r\n"
+              "Merkbox wird beendet.");
+}
 
 }  // namespace
 }  // namespace merkbox::testing
