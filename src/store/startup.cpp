@@ -1,8 +1,11 @@
 #include "store/startup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,41 +32,83 @@ bool pathExists(const fs::path& file) {
     return ::lstat(file.c_str(), &status) == 0;
 }
 
-// Refuses, before SQLCipher sees it, a file that cannot be a store: an empty or very short one,
-// or a database that is not encrypted at all.
+[[noreturn]] void failToReach(const fs::path& store, int error, const char* operation) {
+    const StoreErrorCause cause = error == EACCES || error == EPERM
+                                      ? StoreErrorCause::StoreAccessDenied
+                                      : StoreErrorCause::Io;
+    throw StoreError(cause, store, std::string(operation) + ": " + std::strerror(error));
+}
+
+// Whether a store lies under the name; whatever bears it and cannot be read as a file is a
+// StoreError saying why, so that a healthy store is never called damaged.
+bool storeExists(const fs::path& store) {
+    struct stat name {};
+    if (::lstat(store.c_str(), &name) != 0) {
+        if (errno == ENOENT) {
+            return false;
+        }
+        failToReach(store, errno, "look at store");
+    }
+    struct stat target {};
+    if (::stat(store.c_str(), &target) != 0) {
+        if (S_ISLNK(name.st_mode) && (errno == ENOENT || errno == ENOTDIR)) {
+            throw StoreError(StoreErrorCause::DanglingLink, store, "");
+        }
+        failToReach(store, errno, "look at store");
+    }
+    if (S_ISDIR(target.st_mode)) {
+        throw StoreError(StoreErrorCause::StoreIsAFolder, store, "");
+    }
+    if (!S_ISREG(target.st_mode)) {
+        throw StoreError(StoreErrorCause::StoreNotAFile, store, "");
+    }
+    return true;
+}
+
+// Refuses, before SQLCipher sees it, a file that cannot be read or cannot be a store: an empty
+// or very short one, or a database that is not encrypted at all.
 void checkStoreFile(const fs::path& store) {
-    std::ifstream in(store, std::ios::binary);
+    int descriptor = ::open(store.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        failToReach(store, errno, "open store");
+    }
     char header[kSqliteHeader.size()] = {};
-    in.read(header, static_cast<std::streamsize>(sizeof header));
-    const auto read = static_cast<std::size_t>(in.gcount());
+    const ssize_t read = ::read(descriptor, header, sizeof header);
+    const int readError = errno;
+    struct stat status {};
+    const bool sized = ::fstat(descriptor, &status) == 0;
+    ::close(descriptor);
+    if (read < 0) {
+        failToReach(store, readError, "read store");
+    }
     if (read == 0) {
         throw StoreError(StoreErrorCause::Damaged, store, "the file is empty");
     }
-    if (std::string_view(header, read) == kSqliteHeader) {
+    if (std::string_view(header, static_cast<std::size_t>(read)) == kSqliteHeader) {
         throw StoreError(StoreErrorCause::NotAMerkboxStore, store, "not encrypted");
     }
-    struct stat status {};
-    if (::stat(store.c_str(), &status) == 0 && status.st_size < kSmallestStore) {
+    if (sized && status.st_size < kSmallestStore) {
         throw StoreError(StoreErrorCause::NotAMerkboxStore, store, "too short for a store");
     }
 }
 
 // A missing store is created fresh, unless a compaction copy without its store suggests that
-// something went wrong outside this program: then nothing is touched.
+// something went wrong outside this program: then nothing is touched. What bears the name
+// afterwards, made here or by another instance or program meanwhile, is checked like a store
+// that was there before.
 void ensureStoreExists(Engine& engine, const DatabaseKey& key) {
     fs::path store = engine.pathOf(kStore);
-    if (pathExists(store)) {
-        checkStoreFile(store);
-        return;
+    if (!storeExists(store)) {
+        if (pathExists(engine.pathOf(kCopy))) {
+            throw StoreError(StoreErrorCause::StoreMissingBesideCopy, store,
+                             kCopy + " exists without " + kStore);
+        }
+        engine.CreateStore(kStore, key);
+        if (!storeExists(store)) {
+            throw StoreError(StoreErrorCause::StoreMissing, store, "");
+        }
     }
-    if (pathExists(engine.pathOf(kCopy))) {
-        throw StoreError(StoreErrorCause::StoreMissingBesideCopy, store,
-                         kCopy + " exists without " + kStore);
-    }
-    engine.CreateStore(kStore, key);
-    if (!pathExists(store)) {
-        throw StoreError(StoreErrorCause::StoreMissing, store, "");
-    }
+    checkStoreFile(store);
 }
 
 // Causes that lie in the store's content: opening it unchanged would only meet them again.

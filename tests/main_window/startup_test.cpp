@@ -218,38 +218,50 @@ TEST_P(UnusableStoreTest, EndsWithOneGermanMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, UnusableStoreTest,
-    ::testing::Values(UnusableStore{"WrongDatabasePassword",
-                                    [] {
-                                        writeStore("Merkbox.mdb", {}, std::string("pw"),
-                                                   store::DatabaseKey("anders"));
-                                    },
-                                    "kann nicht entschlüsselt werden"},
-                      UnusableStore{"NoPasswordRecord",
-                                    [] {
-                                        writeStore("Merkbox.mdb", {});
-                                        executeSql("Merkbox.mdb", "DELETE FROM kennwort");
-                                    },
-                                    "fehlt der Datensatz für das Passwort"},
-                      UnusableStore{"PasswordWithoutValue",
-                                    [] { writeStore("Merkbox.mdb", {}, std::nullopt); },
-                                    "ist kein Passwort gespeichert"},
-                      UnusableStore{"NotAStoreOfThisProgram",
-                                    [] {
-                                        writeStore("Merkbox.mdb", {});
-                                        executeSql("Merkbox.mdb", "DROP TABLE Haupt");
-                                    },
-                                    "keine Merkbox-Datei"},
-                      UnusableStore{"SchemaCraftedToCrashTheEngine",
-                                    [] {
-                                        writeStore("Merkbox.mdb", {});
-                                        editSchema("Merkbox.mdb",
-                                                   "UPDATE sqlite_master SET sql = 'CREATE TABLE "
-                                                   "kennwort AS SELECT 1 AS passwort' WHERE name "
-                                                   "= 'kennwort'");
-                                    },
-                                    "ist beschädigt"},
-                      UnusableStore{"StoreMissingBesideItsCopy",
-                                    [] { writeStore("XMerkbox.mdb", {}); }, "XMerkbox.mdb"}),
+    ::testing::Values(
+        UnusableStore{
+            "WrongDatabasePassword",
+            [] { writeStore("Merkbox.mdb", {}, std::string("pw"), store::DatabaseKey("anders")); },
+            "kann nicht entschlüsselt werden"},
+        UnusableStore{"NoPasswordRecord",
+                      [] {
+                          writeStore("Merkbox.mdb", {});
+                          executeSql("Merkbox.mdb", "DELETE FROM kennwort");
+                      },
+                      "fehlt der Datensatz für das Passwort"},
+        UnusableStore{"PasswordWithoutValue", [] { writeStore("Merkbox.mdb", {}, std::nullopt); },
+                      "ist kein Passwort gespeichert"},
+        UnusableStore{"NotAStoreOfThisProgram",
+                      [] {
+                          writeStore("Merkbox.mdb", {});
+                          executeSql("Merkbox.mdb", "DROP TABLE Haupt");
+                      },
+                      "keine Merkbox-Datei"},
+        UnusableStore{"SchemaCraftedToCrashTheEngine",
+                      [] {
+                          writeStore("Merkbox.mdb", {});
+                          editSchema("Merkbox.mdb",
+                                     "UPDATE sqlite_master SET sql = 'CREATE TABLE "
+                                     "kennwort AS SELECT 1 AS passwort' WHERE name "
+                                     "= 'kennwort'");
+                      },
+                      "ist beschädigt"},
+        UnusableStore{"StoreMissingBesideItsCopy", [] { writeStore("XMerkbox.mdb", {}); },
+                      "XMerkbox.mdb"},
+        UnusableStore{"NoPermissionToRead",
+                      [] {
+                          writeStore("Merkbox.mdb", {});
+                          std::filesystem::permissions("Merkbox.mdb", std::filesystem::perms::none);
+                      },
+                      "Die Datei „Merkbox.mdb“ kann nicht gelesen werden: Es fehlt "
+                      "die Berechtigung dafür."},
+        UnusableStore{"Folder", [] { std::filesystem::create_directory("Merkbox.mdb"); },
+                      "Die Datei „Merkbox.mdb“ kann nicht gelesen werden: Unter "
+                      "diesem Namen liegt ein Ordner."},
+        UnusableStore{"DanglingLink",
+                      [] { std::filesystem::create_symlink("Stick/Merkbox.mdb", "Merkbox.mdb"); },
+                      "Die Datei „Merkbox.mdb“ kann nicht gelesen werden: Sie ist "
+                      "eine Verknüpfung, deren Ziel fehlt."}),
     CaseName());
 
 // A working folder that cannot be read ends the program with one message naming the folder in

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -213,6 +214,24 @@ const std::vector<BadStore> kBadStores = {
              "WHERE name = 'sqlite_sequence'");
      },
      StoreErrorCause::Damaged},
+    // Names that bear no readable store: a healthy file must never be called damaged, and no
+    // fresh store is made over or beside them.
+    {"NoPermissionToRead",
+     [] {
+         writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+         std::filesystem::permissions("Merkbox.mdb", std::filesystem::perms::none);
+     },
+     StoreErrorCause::StoreAccessDenied},
+    {"Folder",
+     [] {
+         std::filesystem::create_directory("Merkbox.mdb");
+         writeStore("Merkbox.mdb/Merkbox.mdb", {{"Bank", "1", "2"}});
+     },
+     StoreErrorCause::StoreIsAFolder},
+    {"NamedPipe", [] { ASSERT_EQ(::mkfifo("Merkbox.mdb", 0600), 0); },
+     StoreErrorCause::StoreNotAFile},
+    {"DanglingLink", [] { std::filesystem::create_symlink("Stick/Merkbox.mdb", "Merkbox.mdb"); },
+     StoreErrorCause::DanglingLink},
     // Debian's SQLCipher 3.4.1 crashed loading this schema, at every start.
     {"PasswordTableMadeFromASelect",
      [] {
