@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <stdexcept>
+
+#include "store/store_error.h"
 
 namespace merkbox::store {
 
@@ -80,22 +81,23 @@ KeyText DatabaseKey::keyFor(const std::filesystem::path& file) const {
     in.read(reinterpret_cast<char*>(salt.data()), static_cast<std::streamsize>(salt.size()));
     const auto read = static_cast<std::size_t>(in.gcount());
     if (read == salt.size()) {
-        return rawKey(salt);
+        return derivedKey(salt, file);
     }
     if (read == 0 && in.eof()) {
         randombytes_buf(salt.data(), salt.size());
-        return rawKey(salt);
+        return derivedKey(salt, file);
     }
     return KeyText(password_);
 }
 
-KeyText DatabaseKey::rawKey(const Salt& salt) const {
+KeyText DatabaseKey::derivedKey(const Salt& salt, const std::filesystem::path& file) const {
     if (!cached_ || cachedSalt_ != salt) {
         unsigned char derived[kDerivedKeyBytes];
         if (PKCS5_PBKDF2_HMAC_SHA1(password_.data(), static_cast<int>(password_.size()),
                                    salt.data(), static_cast<int>(salt.size()), rounds_,
                                    static_cast<int>(sizeof derived), derived) != 1) {
-            throw std::runtime_error("deriving the database key failed");
+            sodium_memzero(derived, sizeof derived);
+            throw StoreError(StoreErrorCause::KeyDerivationFailed, file, "PBKDF2 refused");
         }
         wipeText(cachedKey_);
         cachedKey_ = toHex(derived, sizeof derived);

@@ -54,9 +54,10 @@ class DatabaseKey {
     // What to give SQLCipher for the file: for an empty file (a store about to be made) the
     // derived key with a fresh random salt, for a file that holds a salt the derived key with
     // that salt, and for anything shorter the password itself, so SQLCipher judges the file.
+    // A derivation that fails is a StoreError naming the file.
     KeyText keyFor(const std::filesystem::path& file) const;
     // The derived key with the salt, as SQLCipher's raw key text x'<key><salt>'.
-    KeyText rawKey(const Salt& salt) const;
+    KeyText rawKey(const Salt& salt) const { return derivedKey(salt, {}); }
 
     int derivationRounds() const { return rounds_; }
 
@@ -64,6 +65,7 @@ class DatabaseKey {
     int derivations() const;
 
   private:
+    KeyText derivedKey(const Salt& salt, const std::filesystem::path& file) const;
     void wipe();
 
     std::string password_;

@@ -59,6 +59,11 @@ void Engine::CreateStore(const std::string& name, const DatabaseKey& key) {
         }
         ::unlink(temporary.c_str());
         flushDirectoryOf(store);
+    } catch (const StoreError& error) {
+        ::unlink(temporary.c_str());
+        lock_.release();
+        // The user knows the store, not the temporary name it was being made under.
+        throw StoreError(error.cause(), store, error.detail());
     } catch (...) {
         ::unlink(temporary.c_str());
         lock_.release();

@@ -121,6 +121,7 @@ bool isContentProblem(StoreErrorCause cause) {
         case StoreErrorCause::PasswordNull:
         case StoreErrorCause::NotText:
         case StoreErrorCause::StoreMissing:
+        case StoreErrorCause::KeyDerivationFailed:
             return true;
         default:
             return false;

@@ -256,6 +256,27 @@ TEST_P(BadStoreTest, IsReportedWithItsCauseAndLeftUntouched) {
     EXPECT_EQ(folderContents("."), before);
 }
 
+TEST_F(StartupTest, FailedKeyDerivationIsAStoreErrorNamingTheStore) {
+    // PBKDF2 refuses to run no rounds at all.
+    const store::DatabaseKey underivable("ruth5071", 0);
+    for (bool storeExists : {false, true}) {
+        SCOPED_TRACE(storeExists ? "store exists" : "no store yet");
+        if (storeExists) {
+            writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+        }
+        const std::map<std::string, std::string> before = folderContents(".");
+        store::Engine engine;
+        try {
+            store::openStoreAtStartup(engine, underivable);
+            ADD_FAILURE() << "expected a StoreError";
+        } catch (const store::StoreError& error) {
+            EXPECT_EQ(error.cause(), StoreErrorCause::KeyDerivationFailed);
+            EXPECT_EQ(error.file().filename(), "Merkbox.mdb");
+        }
+        EXPECT_EQ(folderContents("."), before);
+    }
+}
+
 TEST_F(StartupTest, UnreadableStoreLeavesEvenAStaleCopyAlone) {
     writeStore("Merkbox.mdb", {}, std::string("pw"), store::DatabaseKey("anders"));
     writeStore("XMerkbox.mdb", {{"Alt", "1", "2"}});
