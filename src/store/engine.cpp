@@ -12,6 +12,40 @@
 
 namespace merkbox::store {
 
+namespace {
+
+void makeFreshStore(const std::filesystem::path& store, const DatabaseKey& key,
+                    const PlacementCalls& placementCalls) {
+    std::string temporary = store.string() + ".neu-XXXXXX";
+    int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) {
+        throw StoreError(StoreErrorCause::Io, store,
+                         std::string("create temporary store: ") + std::strerror(errno));
+    }
+    ::close(descriptor);
+    try {
+        {
+            Connection connection(temporary, key);
+            initialiseFreshStore(connection);
+        }
+        flushFile(temporary);
+        // A name taken by now belongs to a store that is not this one's to replace.
+        if (!placeWithoutReplacing(temporary, store, placementCalls)) {
+            ::unlink(temporary.c_str());
+        }
+        flushDirectoryOf(store);
+    } catch (const StoreError& error) {
+        ::unlink(temporary.c_str());
+        // The user knows the store, not the temporary name it was being made under.
+        throw StoreError(error.cause(), store, error.detail());
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+}  // namespace
+
 Engine::Engine(std::filesystem::path directory)
     : directory_(std::move(directory)), lock_(directory_) {}
 
@@ -33,39 +67,15 @@ void Engine::CompactDatabase(const std::string& source, const std::string& desti
 }
 
 void Engine::CreateStore(const std::string& name, const DatabaseKey& key) {
+    const std::filesystem::path store = pathOf(name);
     if (!lock_.tryExclusive()) {
         // Wait until the other instance has made the store and moved on.
-        lock_.shared(pathOf(name));
+        lock_.shared(store);
         return;
     }
-    const std::filesystem::path store = pathOf(name);
-    std::string temporary = store.string() + ".neu-XXXXXX";
-    int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) {
-        lock_.release();
-        throw StoreError(StoreErrorCause::Io, store,
-                         std::string("create temporary store: ") + std::strerror(errno));
-    }
-    ::close(descriptor);
     try {
-        {
-            Connection connection(temporary, key);
-            initialiseFreshStore(connection);
-        }
-        flushFile(temporary);
-        if (::link(temporary.c_str(), store.c_str()) != 0 && errno != EEXIST) {
-            throw StoreError(StoreErrorCause::Io, store,
-                             std::string("link fresh store: ") + std::strerror(errno));
-        }
-        ::unlink(temporary.c_str());
-        flushDirectoryOf(store);
-    } catch (const StoreError& error) {
-        ::unlink(temporary.c_str());
-        lock_.release();
-        // The user knows the store, not the temporary name it was being made under.
-        throw StoreError(error.cause(), store, error.detail());
+        makeFreshStore(store, key, placementCalls_);
     } catch (...) {
-        ::unlink(temporary.c_str());
         lock_.release();
         throw;
     }

@@ -10,6 +10,7 @@
 #include "store/connection.h"
 #include "store/database_key.h"
 #include "store/directory_lock.h"
+#include "store/placement.h"
 #include "store/vault.h"
 
 namespace merkbox::store {
@@ -44,8 +45,10 @@ class Engine {
                          const DatabaseKey& key);
 
     // Creates a fresh store under the name, atomically: it is written and flushed under a
-    // temporary name and then linked into place, so no half-made store is ever seen. Does
-    // nothing while another instance holds the folder, which then creates or has the store.
+    // temporary name and then put in place without replacing anything (see
+    // placeWithoutReplacing), so no half-made store is ever seen. Does nothing while another
+    // instance holds the folder, which then creates or has the store, nor when the name is
+    // taken by then.
     void CreateStore(const std::string& name, const DatabaseKey& key);
 
     // Opens the store shared for reading and writing; waits while another instance compacts.
@@ -61,6 +64,9 @@ class Engine {
 
     // Lets tests make a step of the compaction fail.
     void setCompactionHook(CompactionHook hook) { compactionHook_ = std::move(hook); }
+    // Lets tests act as a file system without hard links or without a rename that refuses to
+    // replace.
+    void setPlacementCalls(PlacementCalls calls) { placementCalls_ = std::move(calls); }
     // Lets tests shorten the wait for another instance's compaction.
     void setLockWait(std::chrono::milliseconds wait) { lock_.setSharedWait(wait); }
 
@@ -69,6 +75,7 @@ class Engine {
     DirectoryLock lock_;
     std::map<std::filesystem::path, std::weak_ptr<Connection>> connections_;
     CompactionHook compactionHook_;
+    PlacementCalls placementCalls_ = PlacementCalls::system();
     Vault vault_;
 };
 
