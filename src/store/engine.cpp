@@ -1,10 +1,12 @@
 #include "store/engine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "store/private_file.h"
 #include "store/schema.h"
@@ -14,8 +16,35 @@ namespace merkbox::store {
 
 namespace {
 
+// A journal left without its store holds pages of that lost store; SQLite would roll them into
+// a fresh store of the same name at its first open and damage it for good. So it is renamed to
+// a name SQLite never looks at, with the time it was found, and kept: its pages may be the last
+// remains of the lost store's entries. A -wal or -shm file is never read: this program keeps
+// every store in rollback-journal mode.
+void setAsideJournalOf(const std::filesystem::path& store, const PlacementCalls& placementCalls) {
+    const std::filesystem::path journal(store.string() + "-journal");
+    struct stat status {};
+    if (::lstat(journal.c_str(), &status) != 0) {
+        if (errno == ENOENT) {
+            return;
+        }
+        throw StoreError(StoreErrorCause::Io, journal,
+                         std::string("look at journal: ") + std::strerror(errno));
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[sizeof "20001231-235959"] = {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", ::localtime_r(&now, &local));
+    const std::filesystem::path aside(journal.string() + "." + stamp);
+    if (!placeWithoutReplacing(journal, aside, placementCalls)) {
+        throw StoreError(StoreErrorCause::Io, journal,
+                         "set aside journal: " + aside.string() + " exists");
+    }
+}
+
 void makeFreshStore(const std::filesystem::path& store, const DatabaseKey& key,
                     const PlacementCalls& placementCalls) {
+    setAsideJournalOf(store, placementCalls);
     std::string temporary = store.string() + ".neu-XXXXXX";
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) {

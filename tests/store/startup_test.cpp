@@ -70,12 +70,11 @@ TEST_F(StartupTest, StoreBehindALinkIsOpenedButNotReplaced) {
     EXPECT_EQ(fileBytes("daten/echt.mdb"), before);
 }
 
-TEST_F(StartupTest, HotJournalOfAnInterruptedWriteIsRolledBackBeforeCompacting) {
-    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+// Leaves the hot journal of a writer that died in the middle of its transaction on the store.
+void leaveHotJournal() {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // A writer that dies in the middle of its transaction.
         store::Connection connection("Merkbox.mdb", testKey());
         // A tiny cache makes SQLite write into the store before the commit.
         connection.execute("PRAGMA cache_size = 2");
@@ -89,12 +88,36 @@ TEST_F(StartupTest, HotJournalOfAnInterruptedWriteIsRolledBackBeforeCompacting) 
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no journal was left";
+}
+
+TEST_F(StartupTest, HotJournalOfAnInterruptedWriteIsRolledBackBeforeCompacting) {
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+    ASSERT_NO_FATAL_FAILURE(leaveHotJournal());
     {
         store::Engine engine;
         store::Database database = store::openStoreAtStartup(engine, testKey());
     }
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Bank", "1", "2"}}));
+}
+
+// The journal of a store that is gone can only damage a fresh store; it is kept aside instead.
+TEST_F(StartupTest, JournalWithoutItsStoreIsSetAsideBeforeAFreshStoreIsMade) {
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+    ASSERT_NO_FATAL_FAILURE(leaveHotJournal());
+    std::filesystem::remove("Merkbox.mdb");
+    const std::string journal = fileBytes("Merkbox.mdb-journal");
+    for (int start = 0; start < 2; ++start) {
+        store::Engine engine;
+        store::Database database = store::openStoreAtStartup(engine, testKey());
+    }
+    const std::vector<std::string> files = filesIn(".");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "Merkbox.mdb");
+    EXPECT_TRUE(files[1].starts_with("Merkbox.mdb-journal.")) << files[1];
+    EXPECT_EQ(fileBytes(files[1]), journal);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{});
+    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("#"));
 }
 
 TEST_F(StartupTest, MissingStoreBesideACopyIsReportedAndNothingIsTouched) {
