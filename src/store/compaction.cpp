@@ -1,6 +1,8 @@
 #include "store/compaction.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -162,6 +164,38 @@ void verifyCopy(const Connection& source, const fs::path& copy, const DatabaseKe
     }
 }
 
+// The copy takes the store's place, so it takes the store's owner, group and permissions as
+// well: a read-only store stays read-only and one shared with a group stays shared. Where the
+// file system refuses them, the store is not replaced, since it would change hands.
+void keepOwnerAndPermissions(const fs::path& store, const fs::path& copy) {
+    struct stat original {};
+    if (::stat(store.c_str(), &original) != 0) {
+        throw StoreError(StoreErrorCause::Io, store,
+                         std::string("look at store: ") + std::strerror(errno));
+    }
+    int descriptor = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw StoreError(StoreErrorCause::Io, copy,
+                         std::string("open copy: ") + std::strerror(errno));
+    }
+    struct stat current {};
+    const char* failed = nullptr;
+    if (::fstat(descriptor, &current) != 0) {
+        failed = "look at copy";
+    } else if ((current.st_uid != original.st_uid || current.st_gid != original.st_gid) &&
+               ::fchown(descriptor, original.st_uid, original.st_gid) != 0) {
+        failed = "keep owner and group";
+    } else if (::fchmod(descriptor, original.st_mode & 07777) != 0) {
+        failed = "keep permissions";
+    }
+    const int error = errno;
+    ::close(descriptor);
+    if (failed != nullptr) {
+        throw StoreError(StoreErrorCause::Io, copy,
+                         std::string(failed) + ": " + std::strerror(error));
+    }
+}
+
 }  // namespace
 
 void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey& key,
@@ -194,6 +228,7 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
             verifyCopy(source, copy, key);
         }
         step(CompactionStep::Rename);
+        keepOwnerAndPermissions(store, copy);
         removeStaleJournal(store);
         if (::rename(copy.c_str(), store.c_str()) != 0) {
             throw StoreError(StoreErrorCause::Io, store,

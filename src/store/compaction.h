@@ -24,7 +24,9 @@ using CompactionHook = std::function<void(CompactionStep step, const std::filesy
 // Rewrites the store into a fresh copy and puts the copy in the store's place: a copy left by an
 // earlier run is discarded, the new one is written, flushed, verified against the store (it opens
 // with the key, passes the integrity check and holds the same records) and renamed over the store
-// in one atomic step, and the folder is flushed. The caller holds the folder lock exclusively.
+// in one atomic step, and the folder is flushed. The copy is private to its owner until it has
+// taken the store's owner, group and permissions just before the rename; where they cannot be
+// kept, the store stays as it is. The caller holds the folder lock exclusively.
 void compactStore(const std::filesystem::path& store, const std::filesystem::path& copy,
                   const DatabaseKey& key, const CompactionHook& hook);
 
