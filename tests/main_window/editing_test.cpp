@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "store/connection.h"
 #include "support/case_name.h"
 #include "support/unlocked_window.h"
+#include "support/unprivileged.h"
 #include "ui/controls.h"
 
 namespace merkbox::testing {
@@ -186,6 +188,32 @@ TEST_F(EditingTest, StoredValuesAreExactlyTheTypedTextAndComeBackAfterARestart) 
     frage().Command3.click();
     EXPECT_EQ(rows(), (std::vector<std::string>{" Grüße # ", "  ", "ÄÖÜß€ 'x' \"y\"", " Grüße # ",
                                                 "  ", "ÄÖÜß€ 'x' \"y\""}));
+}
+
+// A store its owner made read-only opens and shows its entries; the file refuses a save, which is
+// reported as any failed save. The start runs as a user the file permissions bind.
+TEST_F(EditingTest, ReadOnlyStoreIsShownAndASaveIsReportedAsFailed) {
+    writeStore("Merkbox.mdb", {kBank});
+    std::filesystem::permissions("Merkbox.mdb", std::filesystem::perms::owner_read);
+    const std::string outcome = runUnprivileged(Handover::FolderAndFiles, [&] {
+        start();
+        type(frage().Textpwfrage, kMasterPassword);
+        frage().Command3.click();
+        const std::string shown = rows()[0];
+        host.messages.clear();
+        merkbox().Command4.click();
+        typeRow("Neu", "1", "2");
+        save();
+        if (host.messages.size() != 2) {
+            return shown + " | " + std::to_string(host.messages.size()) + " messages";
+        }
+        return shown + " | " + host.messages[1].text;
+    });
+    EXPECT_EQ(outcome.rfind("Bank | Die Daten konnten nicht gespeichert werden.", 0), 0u)
+        << outcome;
+    EXPECT_EQ(std::filesystem::status("Merkbox.mdb").permissions(),
+              std::filesystem::perms::owner_read);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{kBank});
 }
 
 // A store that refuses the new entry: the user is told, and nothing typed is lost.
