@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 namespace merkbox::testing {
 namespace {
 
+using store::CompactionStep;
 using store::StoreErrorCause;
 
 class StartupTest : public TempWorkingDirTest {};
@@ -47,6 +49,58 @@ TEST_F(StartupTest, EveryStartCompactsAndLeavesNoCopy) {
     }
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Bank", "1", "2"}}));
 }
+
+// Every start, the first one after the store was made included, puts a compacted copy in the
+// store's place: the store read at the start keeps its bytes under its old inode, and the name
+// then bears the copy that was verified.
+class CompactingStartTest : public TempWorkingDirTest,
+                            public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CompactingStartTest, PutsTheVerifiedCopyInTheStoresPlace) {
+    const bool firstStart = GetParam();
+    const std::vector<Entry> entries =
+        firstStart ? std::vector<Entry>{} : std::vector<Entry>{{"Bank", "1", "2"}};
+    int compacted = -1;
+    std::string compactedBytes;
+    std::string copyBytes;
+    store::Engine engine;
+    const store::PlacementCalls system = store::PlacementCalls::system();
+    engine.setPlacementCalls({[&](const char* from, const char* to) {
+                                  compacted = ::open(from, O_RDONLY | O_CLOEXEC);
+                                  compactedBytes = fileBytes(from);
+                                  return system.link(from, to);
+                              },
+                              system.renameWithoutReplacing});
+    engine.setCompactionHook([&](CompactionStep step, const std::filesystem::path& copy) {
+        if (step == CompactionStep::Rename) {
+            copyBytes = fileBytes(copy);
+        }
+    });
+    if (!firstStart) {
+        writeStore("Merkbox.mdb", entries, std::string("#"));
+        compacted = ::open("Merkbox.mdb", O_RDONLY | O_CLOEXEC);
+        compactedBytes = fileBytes("Merkbox.mdb");
+    }
+    { store::Database database = store::openStoreAtStartup(engine, testKey()); }
+
+    ASSERT_GE(compacted, 0) << "no store was made";
+    struct stat old {};
+    struct stat now {};
+    ASSERT_EQ(::fstat(compacted, &old), 0);
+    ASSERT_EQ(::stat("Merkbox.mdb", &now), 0);
+    EXPECT_NE(now.st_ino, old.st_ino) << "the store was not replaced";
+    EXPECT_EQ(fileBytes("/proc/self/fd/" + std::to_string(compacted)), compactedBytes);
+    ::close(compacted);
+    EXPECT_FALSE(copyBytes.empty()) << "no copy reached the rename";
+    EXPECT_EQ(fileBytes("Merkbox.mdb"), copyBytes);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), entries);
+    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("#"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, CompactingStartTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& start) {
+                             return start.param ? "FirstStart" : "LaterStart";
+                         });
 
 TEST_F(StartupTest, StaleCopyNeverReplacesTheStore) {
     writeStore("Merkbox.mdb", {{"Echt", "1", "2"}});
