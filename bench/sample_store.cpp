@@ -85,10 +85,22 @@ void writeStoreFile(const fs::path& folder, std::int64_t entries, const store::D
     connection.execute("COMMIT");
 }
 
+// Stores the verifier of the sample master password.
+void writeVerifier(const fs::path& folder, const store::DatabaseKey& key,
+                   const std::string& verifier) {
+    store::Connection connection(folder / store::kStoreFileName, key);
+    connection.prepare("UPDATE kennwort SET passwort = ?1")
+        .bind(1, std::string_view(verifier))
+        .step();
+}
+
 }  // namespace
 
 void writeSampleStore(const fs::path& folder, std::int64_t entries, const store::DatabaseKey& key) {
     writeStoreFile(folder, entries, key, nullptr);
+    // The start-up refuses secret values beside "#"; the store steps never unseal them.
+    store::Vault vault;
+    writeVerifier(folder, key, vault.create(kSampleMasterPassword, store::KdfCost{1, 8192}));
 }
 
 void writeLockedSampleStore(const fs::path& folder, std::int64_t entries,
@@ -96,10 +108,7 @@ void writeLockedSampleStore(const fs::path& folder, std::int64_t entries,
     store::Vault vault;
     const std::string verifier = vault.create(kSampleMasterPassword, cost);
     writeStoreFile(folder, entries, key, &vault);
-    store::Connection connection(folder / store::kStoreFileName, key);
-    connection.prepare("UPDATE kennwort SET passwort = ?1")
-        .bind(1, std::string_view(verifier))
-        .step();
+    writeVerifier(folder, key, verifier);
 }
 
 const fs::path& sampleStoreFolder(std::int64_t entries, const store::DatabaseKey& key) {

@@ -27,7 +27,8 @@ class TemporaryFolder {
 std::string sampleName(std::int64_t index);
 
 // Writes a store of the program's own schema holding the given number of entries into the folder,
-// under the store's usual file name.
+// under the store's usual file name. The secret fields hold plain text, which the store steps
+// never unseal; the password record holds a cheap verifier.
 void writeSampleStore(const std::filesystem::path& folder, std::int64_t entries,
                       const store::DatabaseKey& key);
 

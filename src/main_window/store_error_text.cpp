@@ -25,6 +25,10 @@ std::string storeErrorText(const store::StoreError& error) {
             return "In der Datei " + file + " fehlt der Datensatz für das Passwort.";
         case StoreErrorCause::PasswordNull:
             return "In der Datei " + file + " ist kein Passwort gespeichert.";
+        case StoreErrorCause::SecretsWithoutPassword:
+            return "Die Datei " + file +
+                   " enthält geheime Werte, aber keinen Passwort-Datensatz für sie: Die Datei ist "
+                   "beschädigt.";
         case StoreErrorCause::InUse:
             return "Die Datei " + file + " wird gerade von einem anderen Programm benutzt.";
         case StoreErrorCause::DiskFull:

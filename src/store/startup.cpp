@@ -74,6 +74,7 @@ bool isContentProblem(StoreErrorCause cause) {
         case StoreErrorCause::NotAMerkboxStore:
         case StoreErrorCause::NoPasswordRecord:
         case StoreErrorCause::PasswordNull:
+        case StoreErrorCause::SecretsWithoutPassword:
         case StoreErrorCause::NotText:
         case StoreErrorCause::StoreMissing:
             return true;

@@ -40,6 +40,8 @@ const char* causeName(StoreErrorCause cause) {
             return "table kennwort holds no record";
         case StoreErrorCause::PasswordNull:
             return "field passwort holds no value";
+        case StoreErrorCause::SecretsWithoutPassword:
+            return "entries hold secret values but no master password is stored";
         case StoreErrorCause::InUse:
             return "store in use by another program";
         case StoreErrorCause::Replaced:

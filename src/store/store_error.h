@@ -16,6 +16,7 @@ enum class StoreErrorCause {
     NotAMerkboxStore,        // a readable database without the tables this program keeps
     NoPasswordRecord,        // table kennwort holds no record
     PasswordNull,            // the password field holds no value
+    SecretsWithoutPassword,  // entries hold secret values, but the password field holds "#"
     InUse,                   // another running Merkbox holds the store
     Replaced,                // the open store file was replaced or removed behind this program
     DiskFull,

@@ -18,9 +18,10 @@ constexpr std::size_t kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr std::size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 constexpr std::size_t kSaltBytes = crypto_pwhash_SALTBYTES;
-// Bounds for costs read back from a verifier, so that a hostile one cannot exhaust the machine.
-constexpr unsigned long long kMaxPasses = 64;
-constexpr std::size_t kMaxMemoryBytes = std::size_t{1} << 30;
+// Bounds for costs read back from a verifier: four times the production cost in passes and in
+// memory. A dearer verifier would stall every try and is no verifier of this program.
+constexpr unsigned long long kMaxPasses = 4 * crypto_pwhash_OPSLIMIT_MODERATE;
+constexpr std::size_t kMaxMemoryBytes = 4 * std::size_t{crypto_pwhash_MEMLIMIT_MODERATE};
 
 [[noreturn]] void fail(StoreErrorCause cause, const std::string& detail) {
     throw StoreError(cause, "", detail);

@@ -80,6 +80,14 @@ TEST_F(StartupWindowTest, NameWithoutValueGetsNoListItem) {
     EXPECT_FALSE(merkbox().Check1.enabled());
 }
 
+TEST_F(StartupWindowTest, NamesWithoutSecretsBesideNoPasswordOpenTheFirstStartWindow) {
+    writeStore("Merkbox.mdb", {{"Bank", std::nullopt, std::nullopt}}, std::string("#"));
+    start();
+    EXPECT_TRUE(host.isShown(startform()));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(merkbox().Combo1.items(), std::vector<std::string>{"Bank"});
+}
+
 struct PasswordCase {
     std::string name;
     std::string stored;
@@ -201,38 +209,62 @@ TEST_P(UnusableStoreTest, EndsWithOneGermanMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, UnusableStoreTest,
-    ::testing::Values(UnusableStore{"WrongDatabasePassword",
-                                    [] {
-                                        writeStore("Merkbox.mdb", {}, std::string("pw"),
-                                                   store::DatabaseKey("anders"));
-                                    },
-                                    "kann nicht entschlüsselt werden"},
-                      UnusableStore{"NoPasswordRecord",
-                                    [] {
-                                        writeStore("Merkbox.mdb", {});
-                                        executeSql("Merkbox.mdb", "DELETE FROM kennwort");
-                                    },
-                                    "fehlt der Datensatz für das Passwort"},
-                      UnusableStore{"PasswordWithoutValue",
-                                    [] { writeStore("Merkbox.mdb", {}, std::nullopt); },
-                                    "ist kein Passwort gespeichert"},
-                      UnusableStore{"NotAStoreOfThisProgram",
-                                    [] {
-                                        writeStore("Merkbox.mdb", {});
-                                        executeSql("Merkbox.mdb", "DROP TABLE Haupt");
-                                    },
-                                    "keine Merkbox-Datei"},
-                      UnusableStore{"SchemaCraftedToCrashTheEngine",
-                                    [] {
-                                        writeStore("Merkbox.mdb", {});
-                                        editSchema("Merkbox.mdb",
-                                                   "UPDATE sqlite_master SET sql = 'CREATE TABLE "
-                                                   "kennwort AS SELECT 1 AS passwort' WHERE name "
-                                                   "= 'kennwort'");
-                                    },
-                                    "ist beschädigt"},
-                      UnusableStore{"StoreMissingBesideItsCopy",
-                                    [] { writeStore("XMerkbox.mdb", {}); }, "XMerkbox.mdb"}),
+    ::testing::Values(
+        UnusableStore{
+            "WrongDatabasePassword",
+            [] { writeStore("Merkbox.mdb", {}, std::string("pw"), store::DatabaseKey("anders")); },
+            "kann nicht entschlüsselt werden"},
+        UnusableStore{"NoPasswordRecord",
+                      [] {
+                          writeStore("Merkbox.mdb", {});
+                          executeSql("Merkbox.mdb", "DELETE FROM kennwort");
+                      },
+                      "fehlt der Datensatz für das Passwort"},
+        UnusableStore{"PasswordWithoutValue", [] { writeStore("Merkbox.mdb", {}, std::nullopt); },
+                      "ist kein Passwort gespeichert"},
+        UnusableStore{"NotAStoreOfThisProgram",
+                      [] {
+                          writeStore("Merkbox.mdb", {});
+                          executeSql("Merkbox.mdb", "DROP TABLE Haupt");
+                      },
+                      "keine Merkbox-Datei"},
+        UnusableStore{"SchemaCraftedToCrashTheEngine",
+                      [] {
+                          writeStore("Merkbox.mdb", {});
+                          editSchema("Merkbox.mdb",
+                                     "UPDATE sqlite_master SET sql = 'CREATE TABLE "
+                                     "kennwort AS SELECT 1 AS passwort' WHERE name "
+                                     "= 'kennwort'");
+                      },
+                      "ist beschädigt"},
+        UnusableStore{"StoreMissingBesideItsCopy", [] { writeStore("XMerkbox.mdb", {}); },
+                      "XMerkbox.mdb"},
+        // A new password would make a new key, and the secrets beside the "#"
+        // would never open again.
+        UnusableStore{"SecretsBesideNoPassword",
+                      [] {
+                          writeStore("Merkbox.mdb", {{"Bank", "DE00", "4711"}});
+                          writePassword("Merkbox.mdb", std::string("#"));
+                      },
+                      "enthält geheime Werte, aber keinen Passwort-Datensatz"},
+        UnusableStore{"OneSecretBesideNoPassword",
+                      [] {
+                          writeStore(
+                              "Merkbox.mdb",
+                              {{"Bank", std::nullopt, std::nullopt}, {"Mail", std::nullopt, "pw"}},
+                              std::string("#"));
+                      },
+                      "enthält geheime Werte, aber keinen Passwort-Datensatz"},
+        // Each try would stall for minutes; such a cost is no verifier of this
+        // program.
+        UnusableStore{"VerifierAboveTheCostCeiling",
+                      [] {
+                          writeStore("Merkbox.mdb", {{"Bank", "DE00", "4711"}});
+                          std::string verifier = *readPassword("Merkbox.mdb");
+                          verifier.replace(verifier.find("$1$"), 3, "$13$");
+                          writePassword("Merkbox.mdb", verifier);
+                      },
+                      "ist beschädigt"}),
     CaseName());
 
 }  // namespace
