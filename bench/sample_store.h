@@ -5,7 +5,7 @@
 #include <string>
 
 #include "store/database_key.h"
-#include "store/vault.h"
+#include "store/verifier.h"
 
 namespace merkbox::bench {
 
@@ -36,7 +36,8 @@ void writeSampleStore(const std::filesystem::path& folder, std::int64_t entries,
 inline constexpr const char* kSampleMasterPassword = "Tresor 4711";
 
 // Like writeSampleStore, but as a store in daily use: it has a master password, whose verifier
-// is made at the given cost, and the entries' secret fields are sealed under its data key.
+// is made at the given cost, the entries' secret fields are sealed under its data key, and the
+// list has its MAC.
 void writeLockedSampleStore(const std::filesystem::path& folder, std::int64_t entries,
                             const store::DatabaseKey& key, store::KdfCost cost);
 

@@ -31,6 +31,11 @@ std::string storeErrorText(const store::StoreError& error) {
                    "beschädigt.";
         case StoreErrorCause::InUse:
             return "Die Datei " + file + " wird gerade von einem anderen Programm benutzt.";
+        case StoreErrorCause::EntryChangedElsewhere:
+            return "Der Eintrag wurde inzwischen in der Datei " + file +
+                   " geändert oder gelöscht, von einem anderen Merkbox-Programm oder außerhalb von "
+                   "Merkbox. Ein geänderter Eintrag wird beim nächsten Speichern durch Ihre "
+                   "Eingaben ersetzt.";
         case StoreErrorCause::DiskFull:
             return "Die Datei " + file +
                    " kann nicht geschrieben werden: Der Datenträger ist voll.";

@@ -46,6 +46,10 @@ const char* causeName(StoreErrorCause cause) {
             return "store in use by another program";
         case StoreErrorCause::Replaced:
             return "store file replaced or removed while open";
+        case StoreErrorCause::PasswordSetElsewhere:
+            return "a master password was stored meanwhile by another program";
+        case StoreErrorCause::PasswordChangedElsewhere:
+            return "the master password was changed meanwhile by another program";
         case StoreErrorCause::DiskFull:
             return "disk full";
         case StoreErrorCause::Io:
@@ -62,6 +66,8 @@ const char* causeName(StoreErrorCause cause) {
             return "no such field";
         case StoreErrorCause::NoSuchRecord:
             return "record no longer stored";
+        case StoreErrorCause::EntryChangedElsewhere:
+            return "entry changed or deleted meanwhile by another program";
         case StoreErrorCause::NotText:
             return "field value is not text";
         case StoreErrorCause::VaultLocked:

@@ -9,16 +9,18 @@ namespace merkbox::store {
 // Why a store operation failed. The windows pick their reaction per handler (skip, stop or end);
 // the start-up turns the causes into the user's message.
 enum class StoreErrorCause {
-    StoreMissing,            // the store file does not exist
-    StoreMissingBesideCopy,  // the store is gone but a compaction copy lies beside it
-    CannotDecrypt,           // wrong database password, or not an encrypted database at all
-    Damaged,                 // the file decrypts but its content is malformed
-    NotAMerkboxStore,        // a readable database without the tables this program keeps
-    NoPasswordRecord,        // table kennwort holds no record
-    PasswordNull,            // the password field holds no value
-    SecretsWithoutPassword,  // entries hold secret values, but the password field holds "#"
-    InUse,                   // another running Merkbox holds the store
-    Replaced,                // the open store file was replaced or removed behind this program
+    StoreMissing,              // the store file does not exist
+    StoreMissingBesideCopy,    // the store is gone but a compaction copy lies beside it
+    CannotDecrypt,             // wrong database password, or not an encrypted database at all
+    Damaged,                   // the file decrypts but its content is malformed
+    NotAMerkboxStore,          // a readable database without the tables this program keeps
+    NoPasswordRecord,          // table kennwort holds no record
+    PasswordNull,              // the password field holds no value
+    SecretsWithoutPassword,    // entries hold secret values, but the password field holds "#"
+    InUse,                     // another running Merkbox holds the store
+    Replaced,                  // the open store file was replaced or removed behind this program
+    PasswordSetElsewhere,      // a first master password was stored meanwhile by another program
+    PasswordChangedElsewhere,  // the stored verifier is no longer the one this run unlocked
     DiskFull,
     Io,                  // the file system refused a read, write, flush or rename
     VerificationFailed,  // a compaction copy did not match its source
@@ -26,11 +28,12 @@ enum class StoreErrorCause {
     NoCurrentRecord,
     NoPendingRecord,
     NoSuchField,
-    NoSuchRecord,  // a bookmark or edit names a record that is no longer stored
-    NotText,       // a field holds a value that is not text
-    VaultLocked,   // a secret field was used before the master password opened the vault
-    SealBroken,    // a sealed secret does not open: altered, moved or from another store
-    Database,      // any other failure reported by the database library
+    NoSuchRecord,           // a bookmark or edit names a record that is no longer stored
+    EntryChangedElsewhere,  // the entry being changed was changed or deleted meanwhile
+    NotText,                // a field holds a value that is not text
+    VaultLocked,            // a secret field was used before the master password opened the vault
+    SealBroken,             // a sealed secret does not open: altered, moved or from another store
+    Database,               // any other failure reported by the database library
 };
 
 // The one error type of the store layer. Its text names the file and the cause, never a key.

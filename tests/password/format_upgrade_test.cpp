@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/connection.h"
+#include "support/store_fixture.h"
+#include "support/windows_fixture.h"
+
+namespace merkbox::testing {
+namespace {
+
+const std::vector<Entry> kEntries = {
+    {"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}, {"Club", std::nullopt, "x"}};
+
+// A store written before seals were bound to their entry and the list had its MAC, opened with
+// the right master password.
+class FormatUpgradeTest : public WindowsTest {
+  protected:
+    void unlock() {
+        type(frage().Textpwfrage, kMasterPassword);
+        frage().Command3.click();
+        ASSERT_TRUE(merkbox().enabled());
+    }
+
+    // How many secret values are stored in the format with this tag.
+    static std::int64_t sealsTagged(const std::string& tag) {
+        store::Connection connection("Merkbox.mdb", testKey());
+        store::Statement count = connection.prepare(
+            "SELECT (SELECT count(*) FROM Haupt WHERE substr(account, 1, length(?1)) = ?1) + "
+            "(SELECT count(*) FROM Haupt WHERE substr(pin, 1, length(?1)) = ?1)");
+        count.bind(1, std::string_view(tag));
+        count.step();
+        return count.columnInt64(0);
+    }
+};
+
+TEST_F(FormatUpgradeTest, SealsOfTheFirstFormatAreMigratedOnceAtTheFirstUnlock) {
+    writeFirstFormatStore("Merkbox.mdb", kEntries);
+    start();
+    ASSERT_EQ(sealsTagged("merkbox-s1$"), 5);
+    unlock();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(sealsTagged("merkbox-s1$"), 0);
+    EXPECT_EQ(sealsTagged("merkbox-s2$"), 5);
+    EXPECT_EQ(merkbox().Text5.text(), "DE00 1234");
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+    EXPECT_NE(readPassword("Merkbox.mdb")->find("$l1."), std::string::npos) << "no list MAC";
+
+    restart();
+    const std::string started = fileBytes("Merkbox.mdb");
+    unlock();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(fileBytes("Merkbox.mdb") == started) << "the second unlock wrote the store";
+}
+
+TEST_F(FormatUpgradeTest, ASealThatDoesNotOpenStaysAsItIs) {
+    writeFirstFormatStore("Merkbox.mdb", kEntries);
+    alterStoredValue("Merkbox.mdb", "pin", "Mail");
+    start();
+    unlock();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(sealsTagged("merkbox-s1$"), 1);
+    EXPECT_EQ(sealsTagged("merkbox-s2$"), 4);
+    restart();
+    unlock();
+    EXPECT_EQ(host.messages.size(), 1u) << "the broken seal is still reported";
+}
+
+TEST_F(FormatUpgradeTest, ACheapVerifierIsWrappedAgainAtTheVaultsCost) {
+    writeStore("Merkbox.mdb", kEntries);
+    ASSERT_EQ(readPassword("Merkbox.mdb")->rfind("merkbox-v1$1$8192$", 0), 0u);
+    merkbox().vault().setCostForTests(store::KdfCost{2, 16384});
+    start();
+    unlock();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(readPassword("Merkbox.mdb")->rfind("merkbox-v1$2$16384$", 0), 0u);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+    // The vault goes on with the verifier it wrote: its saves still reach the store.
+    merkbox().Command4.click();
+    type(merkbox().Text1, "Neu");
+    type(merkbox().Text3, "1");
+    host.answer(ui::Answer::Yes);
+    merkbox().Command2.click();
+    EXPECT_EQ(readEntries("Merkbox.mdb").size(), 4u);
+}
+
+}  // namespace
+}  // namespace merkbox::testing
