@@ -74,6 +74,13 @@ void FormMerkbox::upgradeStore(const std::string& password) {
         store::upgradeStore(*engine_->connectionFor(std::string(store::kStoreFileName)),
                             engine_->vault(), password);
     });
+    // The upgrade may have sealed the shown entry anew under a new key: it is read again.
+    ui::attempt([&] {
+        store::RecordSet& entries = Daten1.Recordset();
+        if (!entries.Eof()) {
+            entries.SetBookmark(entries.GetBookmark());
+        }
+    });
 }
 
 void FormMerkbox::Command1_Click() {

@@ -96,7 +96,8 @@ class FormMerkbox : public ui::Form {
     store::SealCheck checkSeals();
     // Compares the list MAC with the list of entries under the open vault.
     store::ListMacCheck checkListMac();
-    // Brings the store to today's format after an unlock, silently (see store::upgradeStore).
+    // Brings the store to today's format after an unlock, silently (see store::upgradeStore),
+    // and reads the shown entry again.
     void upgradeStore(const std::string& password);
 
     // Attempts of the plain-text reveal's password check; kept while the program runs.

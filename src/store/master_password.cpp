@@ -66,6 +66,13 @@ bool upgradeNeeded(const Connection& connection, const Vault& vault) {
            holdsFirstFormatSeals(connection);
 }
 
+// A store written before the list MAC: no MAC, and secrets sealed in the first format.
+bool isFirstFormatStore(const Connection& connection) {
+    const ReadTogether together(connection);
+    return !parsePasswordRecord(readPasswordRecord(connection).text).listMac &&
+           holdsFirstFormatSeals(connection);
+}
+
 }  // namespace
 
 void saveFirstPassword(const Connection& connection, Vault& vault, std::string_view password) {
@@ -102,24 +109,36 @@ void upgradeStore(const Connection& connection, Vault& vault, std::string_view p
         if (!upgradeNeeded(connection, vault)) {
             return;
         }
+        // A store of the first format gets a new data key: under the old one, a seal bound to its
+        // field only, taken from a copy made before the upgrade, would still open in any entry.
+        std::optional<DataKey> newKey;
+        if (isFirstFormatStore(connection)) {
+            newKey = DataKey::random();
+        }
+        const DataKey& to = newKey ? *newKey : vault.key();
         const KdfCost stored = costOf(vault.verifier());
         const KdfCost wanted = upgradedCost(stored, vault.cost());
         std::string verifier =
-            wanted == stored ? vault.verifier() : wrapDataKey(vault.key(), password, wanted);
+            !newKey && wanted == stored ? vault.verifier() : wrapDataKey(to, password, wanted);
         WriteTransaction transaction(connection);
         const StoredPasswordRecord record = readPasswordRecord(connection);
         requireVaultsVerifier(connection, vault, record);
-        const std::size_t migrated = resealSecrets(connection, vault.key(), vault.key(), true);
+        const std::size_t migrated = resealSecrets(connection, vault.key(), to, !newKey);
         std::optional<std::string> mac = parsePasswordRecord(record.text).listMac;
         // Only first-format values that do not open lagged: they stay, and nothing is written.
-        if (migrated == 0 && mac && verifier == vault.verifier()) {
+        if (!newKey && migrated == 0 && mac && verifier == vault.verifier()) {
             return;
         }
-        replacePasswordRecord(
-            connection, record,
-            passwordRecordText(verifier, mac ? *mac : listMacOf(connection, vault.key())));
+        if (newKey || !mac) {
+            mac = listMacOf(connection, to);
+        }
+        replacePasswordRecord(connection, record, passwordRecordText(verifier, *mac));
         transaction.commit();
-        vault.replaceVerifier(std::move(verifier));
+        if (newKey) {
+            vault.adopt(std::move(*newKey), std::move(verifier));
+        } else {
+            vault.replaceVerifier(std::move(verifier));
+        }
     } catch (const StoreError&) {
         // Read-only, full or in use: the store stays as it was, and the next unlock tries again.
     }

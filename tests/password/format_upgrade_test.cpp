@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "password/seal_check_text.h"
 #include "store/connection.h"
 #include "support/store_fixture.h"
 #include "support/windows_fixture.h"
@@ -33,6 +35,14 @@ class FormatUpgradeTest : public WindowsTest {
         count.step();
         return count.columnInt64(0);
     }
+
+    static std::string storedPin(const std::filesystem::path& file, const std::string& name) {
+        store::Connection connection(file, testKey());
+        store::Statement select = connection.prepare("SELECT pin FROM Haupt WHERE name = ?1");
+        select.bind(1, std::string_view(name));
+        select.step();
+        return select.columnText(0);
+    }
 };
 
 TEST_F(FormatUpgradeTest, SealsOfTheFirstFormatAreMigratedOnceAtTheFirstUnlock) {
@@ -52,6 +62,21 @@ TEST_F(FormatUpgradeTest, SealsOfTheFirstFormatAreMigratedOnceAtTheFirstUnlock) 
     unlock();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(fileBytes("Merkbox.mdb") == started) << "the second unlock wrote the store";
+}
+
+// A first-format seal is bound to its field only. Once the store is upgraded, such a seal taken
+// from a copy of the store made before, put into another entry, must not open there.
+TEST_F(FormatUpgradeTest, NoSealOfACopyFromBeforeTheUpgradeOpensAfterIt) {
+    writeFirstFormatStore("Merkbox.mdb", kEntries);
+    const std::string bankPin = storedPin("Merkbox.mdb", "Bank");
+    start();
+    unlock();
+    ASSERT_TRUE(host.messages.empty());
+    executeSql("Merkbox.mdb", "UPDATE Haupt SET pin = '" + bankPin + "' WHERE name = 'Mail'");
+    restart();
+    unlock();
+    ASSERT_EQ(host.messages.size(), 1u) << "the old seal opened in another entry";
+    EXPECT_EQ(host.messages.back().text, password::someSealsBrokenText("Merkbox.mdb", 1));
 }
 
 TEST_F(FormatUpgradeTest, ASealThatDoesNotOpenStaysAsItIs) {
