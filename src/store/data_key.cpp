@@ -33,6 +33,18 @@ std::string bindingOf(std::string_view tag, std::int64_t entry, int field) {
            std::to_string(field);
 }
 
+// Wipes a buffer of plain bytes however the scope is left.
+class WipedOnExit {
+  public:
+    explicit WipedOnExit(std::vector<unsigned char>& bytes) : bytes_(bytes) {}
+    WipedOnExit(const WipedOnExit&) = delete;
+    WipedOnExit& operator=(const WipedOnExit&) = delete;
+    ~WipedOnExit() { sodium_memzero(bytes_.data(), bytes_.size()); }
+
+  private:
+    std::vector<unsigned char>& bytes_;
+};
+
 const unsigned char* asBytes(std::string_view text) {
     return reinterpret_cast<const unsigned char*>(text.data());
 }
@@ -53,8 +65,11 @@ DataKey::DataKey(SecretBytes bytes) : bytes_(std::move(bytes)) {
 }
 
 std::string DataKey::seal(std::string_view text, std::int64_t entry, int field) const {
-    // The plain value is padded in guarded memory, which is wiped when it goes.
-    SecretBytes padded(text.size() + kPaddingBlock);
+    // The padded copy of the plain value is wiped when it goes. It is not put in guarded memory:
+    // each piece of that costs system calls, which made a password change take seconds at
+    // 10,000 entries, and the value arrives in ordinary memory anyway.
+    std::vector<unsigned char> padded(text.size() + kPaddingBlock);
+    const WipedOnExit wiped(padded);
     std::copy(text.begin(), text.end(), padded.data());
     std::size_t paddedSize = 0;
     if (sodium_pad(&paddedSize, padded.data(), text.size(), kPaddingBlock, padded.size()) != 0) {
