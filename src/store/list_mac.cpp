@@ -88,7 +88,10 @@ ListMacCheck checkListMac(const Connection& connection, const Vault& vault) {
     const ReadTogether together(connection);
     const PasswordRecord record = parsePasswordRecord(readPasswordRecord(connection).text);
     if (!record.listMac) {
-        check.result = ListMacCheck::Result::Missing;
+        // Today's verifier is only ever written with a MAC beside it: without one, the MAC was
+        // taken off, and the list may have been changed with it.
+        check.result = isFirstFormatVerifier(record.verifier) ? ListMacCheck::Result::Missing
+                                                              : ListMacCheck::Result::Changed;
         return check;
     }
     const std::string mac = listMacOf(connection, key);

@@ -26,7 +26,8 @@ struct ListMacCheck {
 };
 
 // Compares the list MAC stored in the password record with the list as it is now, in one read.
-// A store from before the list MAC has none: Missing. The vault must be unlocked.
+// A store of the first format, from before the list MAC, has none: Missing. Today's verifier
+// without a MAC beside it counts as Changed. The vault must be unlocked.
 ListMacCheck checkListMac(const Connection& connection, const Vault& vault);
 
 }  // namespace merkbox::store

@@ -63,7 +63,7 @@ bool upgradeNeeded(const Connection& connection, const Vault& vault) {
     const PasswordRecord record = parsePasswordRecord(readPasswordRecord(connection).text);
     const KdfCost stored = costOf(vault.verifier());
     return !record.listMac || upgradedCost(stored, vault.cost()) != stored ||
-           holdsFirstFormatSeals(connection);
+           isFirstFormatVerifier(vault.verifier()) || holdsFirstFormatSeals(connection);
 }
 
 // A store written before the list MAC: no MAC, and secrets sealed in the first format.
@@ -118,8 +118,9 @@ void upgradeStore(const Connection& connection, Vault& vault, std::string_view p
         const DataKey& to = newKey ? *newKey : vault.key();
         const KdfCost stored = costOf(vault.verifier());
         const KdfCost wanted = upgradedCost(stored, vault.cost());
-        std::string verifier =
-            !newKey && wanted == stored ? vault.verifier() : wrapDataKey(to, password, wanted);
+        const bool keepVerifier =
+            !newKey && wanted == stored && !isFirstFormatVerifier(vault.verifier());
+        std::string verifier = keepVerifier ? vault.verifier() : wrapDataKey(to, password, wanted);
         WriteTransaction transaction(connection);
         const StoredPasswordRecord record = readPasswordRecord(connection);
         requireVaultsVerifier(connection, vault, record);

@@ -24,9 +24,10 @@ void changePassword(const Connection& connection, Vault& vault, std::string_view
 // After an unlock, brings the store to today's format where it lags behind: values sealed in the
 // first format are sealed anew, bound to their entry (in a store of the first format, under a
 // new data key, so that no seal of an older copy opens); a missing list MAC is added (a wrong one
-// is kept, so that it is reported again); a verifier cheaper than the vault's cost is wrapped anew
-// at that cost. One transaction, and nothing when nothing lags. A store that cannot be written
-// now stays as it was, without a word; the next unlock tries again.
+// is kept, so that it is reported again); a verifier of the first format, or one cheaper than the
+// vault's cost, is wrapped anew in today's format, at least at that cost. One transaction, and
+// nothing when nothing lags. A store that cannot be written now stays as it was, without a word;
+// the next unlock tries again.
 void upgradeStore(const Connection& connection, Vault& vault, std::string_view password);
 
 }  // namespace merkbox::store

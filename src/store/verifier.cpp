@@ -13,7 +13,10 @@ namespace merkbox::store {
 
 namespace {
 
-constexpr std::string_view kVerifierTag = "merkbox-v1";
+// Today's verifiers always go with a list MAC; those of the first format came from stores made
+// before it. The tag is authenticated with the rest of the header.
+constexpr std::string_view kVerifierTag = "merkbox-v2";
+constexpr std::string_view kFirstFormatVerifierTag = "merkbox-v1";
 constexpr std::string_view kListMacTag = "l1.";
 constexpr std::size_t kListMacBytes = 32;
 constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
@@ -36,6 +39,7 @@ Number parseNumber(std::string_view text) {
 }
 
 struct Verifier {
+    bool firstFormat = false;
     KdfCost cost;
     std::vector<unsigned char> salt;
     std::vector<unsigned char> nonce;
@@ -43,16 +47,17 @@ struct Verifier {
     std::string header;  // the authenticated part before the nonce
 };
 
-std::string headerOf(const KdfCost& cost, const unsigned char* salt) {
-    return std::string(kVerifierTag) + "$" + std::to_string(cost.passes) + "$" +
+std::string headerOf(std::string_view tag, const KdfCost& cost, const unsigned char* salt) {
+    return std::string(tag) + "$" + std::to_string(cost.passes) + "$" +
            std::to_string(cost.memoryBytes) + "$" + toBase64(salt, kSaltBytes);
 }
 
 Verifier parseVerifier(const std::vector<std::string_view>& parts) {
-    if (parts.size() != 6 || parts[0] != kVerifierTag) {
+    if (parts.size() != 6 || (parts[0] != kVerifierTag && parts[0] != kFirstFormatVerifierTag)) {
         damaged("not a password verifier");
     }
     Verifier verifier;
+    verifier.firstFormat = parts[0] == kFirstFormatVerifierTag;
     verifier.cost.passes = parseNumber<unsigned long long>(parts[1]);
     verifier.cost.memoryBytes = parseNumber<std::size_t>(parts[2]);
     verifier.salt = fromBase64(parts[3], StoreErrorCause::Damaged);
@@ -67,7 +72,7 @@ Verifier parseVerifier(const std::vector<std::string_view>& parts) {
         verifier.wrapped.size() != kDataKeyBytes + kTagBytes) {
         damaged("password verifier out of bounds");
     }
-    verifier.header = headerOf(verifier.cost, verifier.salt.data());
+    verifier.header = headerOf(parts[0], verifier.cost, verifier.salt.data());
     return verifier;
 }
 
@@ -132,7 +137,7 @@ std::string wrapDataKey(const DataKey& key, std::string_view password, KdfCost c
     randombytes_buf(nonce, sizeof nonce);
     SecretBytes wrappingKey(kDataKeyBytes);
     deriveKey(wrappingKey, password, salt, cost);
-    const std::string header = headerOf(cost, salt);
+    const std::string header = headerOf(kVerifierTag, cost, salt);
     unsigned char wrapped[kDataKeyBytes + kTagBytes];
     unsigned long long size = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(
@@ -161,6 +166,10 @@ std::optional<DataKey> unwrapDataKey(std::string_view verifier, std::string_view
 
 KdfCost costOf(std::string_view verifier) {
     return parseVerifier(verifier).cost;
+}
+
+bool isFirstFormatVerifier(std::string_view verifier) {
+    return parseVerifier(verifier).firstFormat;
 }
 
 std::string_view trimBlanks(std::string_view text) {

@@ -24,8 +24,11 @@ KdfCost costCeiling();
 
 // The password record's text once a master password exists: the verifier, which holds the data
 // key wrapped under the key derived from the password, followed by the list MAC:
-//   merkbox-v1$passes$memory$salt$nonce$wrapped key$l1.mac
-// Stores from before the list MAC lack the last part; the first unlock adds it.
+//   merkbox-v2$passes$memory$salt$nonce$wrapped key$l1.mac
+// The tag, the cost and the salt are authenticated by the wrap. Stores of the first format, from
+// before the list MAC, hold a verifier tagged merkbox-v1 and no MAC; the first unlock wraps the
+// key anew as merkbox-v2 and adds the MAC. A merkbox-v2 verifier without a MAC therefore means
+// that the MAC was taken off outside Merkbox.
 struct PasswordRecord {
     std::string verifier;
     std::optional<std::string> listMac;  // its bytes
@@ -38,12 +41,15 @@ PasswordRecord parsePasswordRecord(std::string_view text);
 std::string passwordRecordText(std::string_view verifier, std::string_view listMac);
 
 // The data key wrapped under the key that the master password (trimmed of blanks) gives at this
-// cost, with a fresh salt and nonce.
+// cost, with a fresh salt and nonce, in today's format.
 std::string wrapDataKey(const DataKey& key, std::string_view password, KdfCost cost);
-// The data key a verifier holds, if the password opens it; Damaged when it is no verifier.
+// The data key a verifier of either format holds, if the password opens it; Damaged when it is no
+// verifier.
 std::optional<DataKey> unwrapDataKey(std::string_view verifier, std::string_view password);
 // The cost a verifier was made with.
 KdfCost costOf(std::string_view verifier);
+// Whether a verifier is of the first format, which went without a list MAC.
+bool isFirstFormatVerifier(std::string_view verifier);
 
 // Leading and trailing blanks (the space character only) removed, as the password checks do.
 std::string_view trimBlanks(std::string_view text);

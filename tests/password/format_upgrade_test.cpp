@@ -36,6 +36,13 @@ class FormatUpgradeTest : public WindowsTest {
         return count.columnInt64(0);
     }
 
+    // The verifier in today's format, which says that the list has its MAC, and the MAC.
+    static void expectTodaysPasswordRecord() {
+        const std::string stored = readPassword("Merkbox.mdb").value_or("");
+        EXPECT_EQ(stored.rfind("merkbox-v2$1$8192$", 0), 0u) << "not in today's format";
+        EXPECT_NE(stored.find("$l1."), std::string::npos) << "no list MAC";
+    }
+
     static std::string storedPin(const std::filesystem::path& file, const std::string& name) {
         store::Connection connection(file, testKey());
         store::Statement select = connection.prepare("SELECT pin FROM Haupt WHERE name = ?1");
@@ -55,13 +62,32 @@ TEST_F(FormatUpgradeTest, SealsOfTheFirstFormatAreMigratedOnceAtTheFirstUnlock) 
     EXPECT_EQ(sealsTagged("merkbox-s2$"), 5);
     EXPECT_EQ(merkbox().Text5.text(), "DE00 1234");
     EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
-    EXPECT_NE(readPassword("Merkbox.mdb")->find("$l1."), std::string::npos) << "no list MAC";
+    expectTodaysPasswordRecord();
 
     restart();
     const std::string started = fileBytes("Merkbox.mdb");
     unlock();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(fileBytes("Merkbox.mdb") == started) << "the second unlock wrote the store";
+}
+
+// A store of the first format without any secret keeps its data key; it too comes out in today's
+// format, so that a MAC cut off afterwards no longer passes for a store of the first format.
+TEST_F(FormatUpgradeTest, AStoreOfTheFirstFormatWithoutSecretsComesOutInTodaysFormat) {
+    writeFirstFormatStore("Merkbox.mdb", {{"Bank", std::nullopt, std::nullopt},
+                                          {"Mail", std::nullopt, std::nullopt}});
+    start();
+    unlock();
+    EXPECT_TRUE(host.messages.empty());
+    expectTodaysPasswordRecord();
+
+    executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Bank2' WHERE name = 'Bank'");
+    executeSql("Merkbox.mdb",
+               "UPDATE kennwort SET passwort = substr(passwort, 1, instr(passwort, '$l1.') - 1)");
+    restart();
+    unlock();
+    ASSERT_EQ(host.messages.size(), 1u) << "a cut-off MAC passed unnoticed";
+    EXPECT_EQ(host.messages.back().text, password::listChangedText("Merkbox.mdb"));
 }
 
 // A first-format seal is bound to its field only. Once the store is upgraded, such a seal taken
@@ -94,12 +120,12 @@ TEST_F(FormatUpgradeTest, ASealThatDoesNotOpenStaysAsItIs) {
 
 TEST_F(FormatUpgradeTest, ACheapVerifierIsWrappedAgainAtTheVaultsCost) {
     writeStore("Merkbox.mdb", kEntries);
-    ASSERT_EQ(readPassword("Merkbox.mdb")->rfind("merkbox-v1$1$8192$", 0), 0u);
+    ASSERT_EQ(readPassword("Merkbox.mdb")->rfind("merkbox-v2$1$8192$", 0), 0u);
     merkbox().vault().setCostForTests(store::KdfCost{2, 16384});
     start();
     unlock();
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(readPassword("Merkbox.mdb")->rfind("merkbox-v1$2$16384$", 0), 0u);
+    EXPECT_EQ(readPassword("Merkbox.mdb")->rfind("merkbox-v2$2$16384$", 0), 0u);
     EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
     // The vault goes on with the verifier it wrote: its saves still reach the store.
     merkbox().Command4.click();

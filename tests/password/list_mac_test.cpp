@@ -21,11 +21,16 @@ const std::string kOneSealBroken =
 const std::vector<Entry> kEntries = {
     {"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}, {"Club", std::nullopt, std::nullopt}};
 
+// Takes the list MAC off the password record, leaving the verifier, as anyone with the database
+// password can.
+const std::string kCutListMac =
+    "UPDATE kennwort SET passwort = substr(passwort, 1, instr(passwort, '$l1.') - 1)";
+
 // The list of entries changed through SQL on the file while no Merkbox has it open, and the
 // messages the next unlock brings.
 struct ListEdit {
     std::string name;
-    std::string sql;
+    std::vector<std::string> statements;
     std::vector<std::string> messages;
 };
 
@@ -54,8 +59,8 @@ class ListMacTest : public UnlockedWindowTest, public ::testing::WithParamInterf
 
 TEST_P(ListMacTest, AChangeBehindTheProgramsBackIsFoundAtUnlock) {
     startWith(kEntries);
-    if (!GetParam().sql.empty()) {
-        executeSql("Merkbox.mdb", GetParam().sql);
+    for (const std::string& sql : GetParam().statements) {
+        executeSql("Merkbox.mdb", sql);
     }
     unlockAgain();
     EXPECT_EQ(messageTexts(), GetParam().messages);
@@ -75,27 +80,34 @@ TEST_P(ListMacTest, AChangeBehindTheProgramsBackIsFoundAtUnlock) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, ListMacTest,
     ::testing::Values(
-        ListEdit{"Untouched", "", {}},
+        ListEdit{"Untouched", {}, {}},
         ListEdit{
-            "NameChanged", "UPDATE Haupt SET name = 'Bank2' WHERE name = 'Bank'", {kListChanged}},
-        ListEdit{"NameRemoved", "UPDATE Haupt SET name = NULL WHERE name = 'Club'", {kListChanged}},
+            "NameChanged", {"UPDATE Haupt SET name = 'Bank2' WHERE name = 'Bank'"}, {kListChanged}},
+        ListEdit{
+            "NameRemoved", {"UPDATE Haupt SET name = NULL WHERE name = 'Club'"}, {kListChanged}},
         ListEdit{"NamesSwapped",
-                 "UPDATE Haupt SET name = CASE name WHEN 'Bank' THEN 'Mail' ELSE 'Bank' END "
-                 "WHERE name IN ('Bank', 'Mail')",
+                 {"UPDATE Haupt SET name = CASE name WHEN 'Bank' THEN 'Mail' ELSE 'Bank' END "
+                  "WHERE name IN ('Bank', 'Mail')"},
                  {kListChanged}},
-        ListEdit{"EntryAdded", "INSERT INTO Haupt (name) VALUES ('Neu')", {kListChanged}},
-        ListEdit{"EntryDeleted", "DELETE FROM Haupt WHERE name = 'Club'", {kListChanged}},
+        ListEdit{"EntryAdded", {"INSERT INTO Haupt (name) VALUES ('Neu')"}, {kListChanged}},
+        ListEdit{"EntryDeleted", {"DELETE FROM Haupt WHERE name = 'Club'"}, {kListChanged}},
         // A new key puts the entry last in the table's order; its seals are bound to the old one.
         ListEdit{"EntryMovedToTheEnd",
-                 "UPDATE Haupt SET id = 100 WHERE name = 'Mail'",
+                 {"UPDATE Haupt SET id = 100 WHERE name = 'Mail'"},
                  {"In der Datei „Merkbox.mdb“ lassen sich 2 geheime Werte nicht öffnen: Sie "
                   "wurden verändert oder gehören zu einer anderen Datei. Diese Felder bleiben "
                   "leer; eine Sicherungskopie der Datei enthält sie vielleicht noch.",
                   kListChanged}},
+        // Without its MAC the list still counts as changed: the verifier says that the store was
+        // written with one.
+        ListEdit{"ListMacCutOff", {kCutListMac}, {kListChanged}},
+        ListEdit{"NameChangedAndListMacCutOff",
+                 {"UPDATE Haupt SET name = 'Bank2' WHERE name = 'Bank'", kCutListMac},
+                 {kListChanged}},
         // The list does not cover the secrets; their own seals do.
         ListEdit{"SecretAltered",
-                 "UPDATE Haupt SET pin = substr(pin, 1, 19) || CASE substr(pin, 20, 1) WHEN 'A' "
-                 "THEN 'B' ELSE 'A' END || substr(pin, 21) WHERE name = 'Bank'",
+                 {"UPDATE Haupt SET pin = substr(pin, 1, 19) || CASE substr(pin, 20, 1) WHEN 'A' "
+                  "THEN 'B' ELSE 'A' END || substr(pin, 21) WHERE name = 'Bank'"},
                  {kOneSealBroken}}),
     CaseName());
 

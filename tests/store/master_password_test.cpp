@@ -157,6 +157,7 @@ struct UpgradeCase {
     bool written;
     std::string verifierStart;
     ListMacCheck::Result listMacAfter;
+    std::vector<Entry> entries = {kBank, kMail};
 };
 
 void PrintTo(const UpgradeCase& upgrade, std::ostream* out) {
@@ -177,7 +178,7 @@ TEST_P(UpgradeTest, BringsTheStoreToTodaysFormatOnce) {
     EXPECT_EQ(readPassword("Merkbox.mdb")->rfind(upgrade.verifierStart, 0), 0u);
     EXPECT_EQ(vault().verifier().rfind(upgrade.verifierStart, 0), 0u);
     EXPECT_EQ(listMac(), upgrade.listMacAfter);
-    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{kBank, kMail}));
+    EXPECT_EQ(readEntries("Merkbox.mdb"), upgrade.entries);
     for (const FieldValue& value : storedSecrets()) {
         EXPECT_TRUE(!value || value->rfind("merkbox-s2$", 0) == 0);
     }
@@ -188,6 +189,8 @@ TEST_P(UpgradeTest, BringsTheStoreToTodaysFormatOnce) {
 }
 
 const store::KdfCost kDearer{2, 16384};
+const std::vector<Entry> kNoSecrets = {{"Bank", std::nullopt, std::nullopt},
+                                       {"Mail", std::nullopt, std::nullopt}};
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, UpgradeTest,
@@ -196,12 +199,29 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         writeStore("Merkbox.mdb", {kBank, kMail});
                     },
-                    kTestCost, false, "merkbox-v1$1$8192$", ListMacCheck::Result::Matches},
+                    kTestCost, false, "merkbox-v2$1$8192$", ListMacCheck::Result::Matches},
         UpgradeCase{"FirstFormat",
                     [] {
                         writeFirstFormatStore("Merkbox.mdb", {kBank, kMail});
                     },
-                    kTestCost, true, "merkbox-v1$1$8192$", ListMacCheck::Result::Matches},
+                    kTestCost, true, "merkbox-v2$1$8192$", ListMacCheck::Result::Matches},
+        UpgradeCase{"FirstFormatWithoutSecrets",
+                    [] { writeFirstFormatStore("Merkbox.mdb", kNoSecrets); }, kTestCost, true,
+                    "merkbox-v2$1$8192$", ListMacCheck::Result::Matches, kNoSecrets},
+        // No release wrote a first-format verifier beside a MAC; it is taken as the first format.
+        UpgradeCase{
+            "FirstFormatVerifierWithListMac",
+            [] {
+                writeFirstFormatStore("Merkbox.mdb", kNoSecrets);
+                store::Vault vault;
+                const std::string verifier = readPassword("Merkbox.mdb").value_or("");
+                ASSERT_TRUE(vault.unlock(verifier, kMasterPassword));
+                const store::Connection connection("Merkbox.mdb", testKey());
+                writePassword(
+                    "Merkbox.mdb",
+                    store::passwordRecordText(verifier, store::listMacOf(connection, vault.key())));
+            },
+            kTestCost, true, "merkbox-v2$1$8192$", ListMacCheck::Result::Matches, kNoSecrets},
         UpgradeCase{"ListMacMissing",
                     [] {
                         writeStore("Merkbox.mdb", {kBank, kMail});
@@ -209,24 +229,24 @@ INSTANTIATE_TEST_SUITE_P(
                             "Merkbox.mdb",
                             store::parsePasswordRecord(*readPassword("Merkbox.mdb")).verifier);
                     },
-                    kTestCost, true, "merkbox-v1$1$8192$", ListMacCheck::Result::Matches},
+                    kTestCost, true, "merkbox-v2$1$8192$", ListMacCheck::Result::Matches},
         // A wrong MAC stays, so that every unlock reports it until a save seals the list.
         UpgradeCase{"ListMacWrong",
                     [] {
                         writeStore("Merkbox.mdb", {kBank, kMail, {"Club", std::nullopt, "x"}});
                         executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE name = 'Club'");
                     },
-                    kTestCost, false, "merkbox-v1$1$8192$", ListMacCheck::Result::Changed},
+                    kTestCost, false, "merkbox-v2$1$8192$", ListMacCheck::Result::Changed},
         UpgradeCase{"VerifierCheaperThanTheVaultsCost",
                     [] {
                         writeStore("Merkbox.mdb", {kBank, kMail});
                     },
-                    kDearer, true, "merkbox-v1$2$16384$", ListMacCheck::Result::Matches},
+                    kDearer, true, "merkbox-v2$2$16384$", ListMacCheck::Result::Matches},
         UpgradeCase{"VerifierCheaperInMemoryOnly",
                     [] {
                         writeStore("Merkbox.mdb", {kBank, kMail});
                     },
-                    store::KdfCost{1, 16384}, true, "merkbox-v1$1$16384$",
+                    store::KdfCost{1, 16384}, true, "merkbox-v2$1$16384$",
                     ListMacCheck::Result::Matches}),
     CaseName());
 
@@ -246,7 +266,7 @@ TEST_F(MasterPasswordTest, AnUpgradeThatCannotBeWrittenLeavesStoreAndVaultAsThey
     EXPECT_TRUE(fileBytes("Merkbox.mdb") == before);
     EXPECT_EQ(vault().verifier(), verifier);
     store::upgradeStore(connection(), vault(), kMasterPassword);
-    EXPECT_EQ(vault().verifier().rfind("merkbox-v1$2$16384$", 0), 0u);
+    EXPECT_EQ(vault().verifier().rfind("merkbox-v2$2$16384$", 0), 0u);
     EXPECT_TRUE(passwordOpens("Merkbox.mdb", kMasterPassword));
 }
 

@@ -27,7 +27,7 @@ TEST(VaultTest, ProductionCostResistsGuessingAndTheCeilingIsFourTimesIt) {
 
 TEST(VaultTest, VerifierRecordsItsCostAndMayCarryTheListMac) {
     const std::string verifier = store::wrapDataKey(DataKey::random(), "Meister", kTestCost);
-    EXPECT_EQ(verifier.rfind("merkbox-v1$1$8192$", 0), 0u);
+    EXPECT_EQ(verifier.rfind("merkbox-v2$1$8192$", 0), 0u);
     EXPECT_EQ(store::costOf(verifier), kTestCost);
     const std::string record = store::passwordRecordText(verifier, kMac);
     EXPECT_EQ(record.rfind(verifier + "$l1.", 0), 0u);
@@ -42,6 +42,21 @@ TEST(VaultTest, VerifierRecordsItsCostAndMayCarryTheListMac) {
     EXPECT_EQ(store::parsePasswordRecord(record).listMac, kMac);
     EXPECT_EQ(store::parsePasswordRecord(verifier).listMac, std::nullopt);
     EXPECT_FALSE(Vault::isVerifier("#"));
+}
+
+// Stores of the first format keep opening: their verifier had another tag and no MAC beside it.
+TEST(VaultTest, AFirstFormatVerifierOpensToItsKey) {
+    const DataKey key = DataKey::random();
+    const std::string sealed = key.seal("4711", 1, 2);
+    const std::string verifier = wrapInFirstFormat(key, "Meister", kTestCost);
+    ASSERT_EQ(verifier.rfind("merkbox-v1$1$8192$", 0), 0u);
+    EXPECT_EQ(store::costOf(verifier), kTestCost);
+    for (const std::string& text : {verifier, store::passwordRecordText(verifier, kMac)}) {
+        Vault vault;
+        ASSERT_TRUE(vault.unlock(text, " Meister "));
+        EXPECT_EQ(vault.key().unseal(sealed, 1, 2), "4711");
+        EXPECT_FALSE(Vault::opens(text, "Meisterin"));
+    }
 }
 
 struct PasswordCheck {
@@ -155,10 +170,17 @@ TEST(VaultTest, TamperedOrHostileVerifiersAreRefused) {
     std::string cheaper = verifier;
     cheaper.replace(cheaper.find("$8192$"), 6, "$8193$");
     EXPECT_FALSE(Vault::opens(cheaper, "pw"));
+    // So is the format: taken back to the first one, whose stores had no list MAC, it does not
+    // open, so that a MAC cut off cannot pass for a store of the first format.
+    std::string earlier = verifier;
+    earlier.replace(0, 10, "merkbox-v1");
+    EXPECT_TRUE(Vault::isVerifier(earlier));
+    EXPECT_FALSE(Vault::opens(earlier, "pw"));
     const std::string rest = verifier.substr(18);
     const std::string mac = store::passwordRecordText("", kMac).substr(1);
     for (const std::string& hostile : {
              std::string("merkbox-v1$1$8192$$$"),
+             "merkbox-v3$1$8192$" + rest,
              std::string("merkbox-v1$1$99999999999999$a$b$c"),
              "merkbox-v1$0$8192$" + rest,
              // Above the ceiling: every try would stall.

@@ -57,6 +57,34 @@ std::string sealInFirstFormat(const store::DataKey& key, const std::string& text
     return "merkbox-s1$" + store::toBase64(sealed.data(), sealed.size());
 }
 
+// The same for the verifier: tagged with the first format, which the header it authenticates
+// holds; the program opens it and wraps the key anew in today's format.
+std::string wrapInFirstFormat(const store::DataKey& key, std::string_view password,
+                              store::KdfCost cost) {
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    randombytes_buf(salt, sizeof salt);
+    unsigned char nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES];
+    randombytes_buf(nonce, sizeof nonce);
+    const std::string_view trimmed = store::trimBlanks(password);
+    unsigned char wrappingKey[store::kDataKeyBytes];
+    if (crypto_pwhash(wrappingKey, sizeof wrappingKey, trimmed.data(), trimmed.size(), salt,
+                      cost.passes, cost.memoryBytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        ADD_FAILURE() << "no memory for the key derivation";
+    }
+    const std::string header = "merkbox-v1$" + std::to_string(cost.passes) + "$" +
+                               std::to_string(cost.memoryBytes) + "$" +
+                               store::toBase64(salt, sizeof salt);
+    unsigned char wrapped[store::kDataKeyBytes + crypto_aead_xchacha20poly1305_ietf_ABYTES];
+    unsigned long long size = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        wrapped, &size, key.bytes(), store::kDataKeyBytes,
+        reinterpret_cast<const unsigned char*>(header.data()), header.size(), nullptr, nonce,
+        wrappingKey);
+    sodium_memzero(wrappingKey, sizeof wrappingKey);
+    return header + "$" + store::toBase64(nonce, sizeof nonce) + "$" +
+           store::toBase64(wrapped, sizeof wrapped);
+}
+
 std::string unlockWithNewKey(store::Vault& vault, std::string_view password) {
     store::DataKey key = store::DataKey::random();
     std::string verifier = store::wrapDataKey(key, password, kTestCost);
@@ -84,7 +112,8 @@ void writeStoreIn(StoreFormat format, const std::filesystem::path& file,
     std::string verifier;
     if (password && *password != "#") {
         dataKey = store::DataKey::random();
-        verifier = store::wrapDataKey(*dataKey, *password, kTestCost);
+        verifier = format == StoreFormat::Today ? store::wrapDataKey(*dataKey, *password, kTestCost)
+                                                : wrapInFirstFormat(*dataKey, *password, kTestCost);
     }
     auto secret = [&](const FieldValue& value, std::int64_t id, int field) -> FieldValue {
         if (!value || !dataKey) {

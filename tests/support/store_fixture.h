@@ -51,6 +51,9 @@ void writeFirstFormatStore(const std::filesystem::path& file, const std::vector<
 
 // A secret sealed as the first format sealed it: bound to its field alone, not padded.
 std::string sealInFirstFormat(const store::DataKey& key, const std::string& text, int field);
+// A verifier as the first format wrote it, which went without a list MAC.
+std::string wrapInFirstFormat(const store::DataKey& key, std::string_view password,
+                              store::KdfCost cost);
 
 // Makes a data key for a master password, wraps it at the test cost, and unlocks the vault with
 // it; returns the verifier.
