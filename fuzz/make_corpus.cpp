@@ -261,7 +261,10 @@ void writeVaultInputs(const CorpusWriter& corpus, const SeedKey& seed) {
     corpus.write("verifier-costly", verifier(kMasterPassword, costly));
     corpus.write("verifier-beyond-bounds", verifier(kMasterPassword, beyond));
     corpus.write("verifier-other-tag",
-                 verifier(kMasterPassword, "merkbox-v2" + seed.verifier.substr(10)));
+                 verifier(kMasterPassword, "merkbox-v3" + seed.verifier.substr(10)));
+    // Today's verifier relabelled as one of the first format, which went without a list MAC.
+    corpus.write("verifier-first-format-tag",
+                 verifier(kMasterPassword, "merkbox-v1" + seed.verifier.substr(10)));
     corpus.write("verifier-five-parts",
                  verifier(kMasterPassword, seed.verifier.substr(0, seed.verifier.rfind('$'))));
     corpus.write("verifier-sentinel", verifier(kMasterPassword, "#"));

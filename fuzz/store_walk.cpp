@@ -9,6 +9,7 @@
 #include "store/record_source.h"
 #include "store/schema.h"
 #include "store/seal_check.h"
+#include "store/verifier.h"
 
 namespace merkbox::fuzz {
 
@@ -92,6 +93,12 @@ void afterUnlock(store::Engine& engine, const store::Connection& connection,
     attempt([&] {
         if (store::checkSeals(connection, engine.vault()).broken != before.broken) {
             broken("the upgrade opens and breaks no seal");
+        }
+        // Once the upgrade is written, the verifier is of today's format, with a MAC beside it.
+        if (!store::isFirstFormatVerifier(engine.vault().verifier()) &&
+            store::checkListMac(connection, engine.vault()).result ==
+                store::ListMacCheck::Result::Missing) {
+            broken("today's verifier goes with a list MAC");
         }
     });
 }

@@ -80,6 +80,11 @@ void fuzzVerifier(InputReader& input) {
     if (!again.unlock(wrapped, password) || again.key().unseal(sealed, 1, 1) != password) {
         broken("a key wrapped again opens to the same data key");
     }
+    // The format is authenticated with the wrap: relabelled as the first one, it no longer opens.
+    if (store::isFirstFormatVerifier(wrapped) ||
+        Vault::opens("merkbox-v1" + wrapped.substr(wrapped.find('$')), password)) {
+        broken("today's verifier cannot pass for one of the first format");
+    }
 }
 
 void fuzzSealed(InputReader& input) {
