@@ -66,13 +66,6 @@ bool upgradeNeeded(const Connection& connection, const Vault& vault) {
            isFirstFormatVerifier(vault.verifier()) || holdsFirstFormatSeals(connection);
 }
 
-// A store written before the list MAC: no MAC, and secrets sealed in the first format.
-bool isFirstFormatStore(const Connection& connection) {
-    const ReadTogether together(connection);
-    return !parsePasswordRecord(readPasswordRecord(connection).text).listMac &&
-           holdsFirstFormatSeals(connection);
-}
-
 }  // namespace
 
 void saveFirstPassword(const Connection& connection, Vault& vault, std::string_view password) {
@@ -110,17 +103,18 @@ void upgradeStore(const Connection& connection, Vault& vault, std::string_view p
             return;
         }
         // A store of the first format gets a new data key: under the old one, a seal bound to its
-        // field only, taken from a copy made before the upgrade, would still open in any entry.
+        // field only, taken from a copy made before the upgrade, would still open in any entry,
+        // and the old verifier, put back from such a copy, would open the store with an
+        // unchecked list.
         std::optional<DataKey> newKey;
-        if (isFirstFormatStore(connection)) {
+        if (isFirstFormatVerifier(vault.verifier())) {
             newKey = DataKey::random();
         }
         const DataKey& to = newKey ? *newKey : vault.key();
         const KdfCost stored = costOf(vault.verifier());
         const KdfCost wanted = upgradedCost(stored, vault.cost());
-        const bool keepVerifier =
-            !newKey && wanted == stored && !isFirstFormatVerifier(vault.verifier());
-        std::string verifier = keepVerifier ? vault.verifier() : wrapDataKey(to, password, wanted);
+        std::string verifier =
+            !newKey && wanted == stored ? vault.verifier() : wrapDataKey(to, password, wanted);
         WriteTransaction transaction(connection);
         const StoredPasswordRecord record = readPasswordRecord(connection);
         requireVaultsVerifier(connection, vault, record);

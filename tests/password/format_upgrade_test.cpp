@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "password/seal_check_text.h"
 #include "store/connection.h"
+#include "store/data_key.h"
+#include "store/store_error.h"
+#include "store/verifier.h"
 #include "support/store_fixture.h"
 #include "support/windows_fixture.h"
 
@@ -88,6 +92,25 @@ TEST_F(FormatUpgradeTest, AStoreOfTheFirstFormatWithoutSecretsComesOutInTodaysFo
     unlock();
     ASSERT_EQ(host.messages.size(), 1u) << "a cut-off MAC passed unnoticed";
     EXPECT_EQ(host.messages.back().text, password::listChangedText("Merkbox.mdb"));
+}
+
+// The verifier of a copy made before the upgrade, put back, must not open today's secrets: the
+// upgrade makes a new data key even when the store held no secret to migrate.
+TEST_F(FormatUpgradeTest, TheVerifierOfACopyFromBeforeTheUpgradeOpensNoLaterSecret) {
+    writeFirstFormatStore("Merkbox.mdb", {{"Bank", std::nullopt, std::nullopt}});
+    const std::string before = readPassword("Merkbox.mdb").value_or("");
+    start();
+    unlock();
+    ASSERT_TRUE(host.messages.empty());
+    const std::string sealed = merkbox().vault().key().seal("4711", 1, 2);
+    const std::optional<store::DataKey> old = store::unwrapDataKey(before, kMasterPassword);
+    ASSERT_TRUE(old.has_value());
+    try {
+        (void)old->unseal(sealed, 1, 2);
+        ADD_FAILURE() << "the old verifier's key opens a secret sealed after the upgrade";
+    } catch (const store::StoreError& error) {
+        EXPECT_EQ(error.cause(), store::StoreErrorCause::SealBroken);
+    }
 }
 
 // A first-format seal is bound to its field only. Once the store is upgraded, such a seal taken
