@@ -12,8 +12,11 @@
 #include <stdlib.h>
 
 #include "store/connection.h"
+#include "store/data_key.h"
+#include "store/list_mac.h"
 #include "store/private_file.h"
 #include "store/schema.h"
+#include "store/verifier.h"
 
 namespace merkbox::bench {
 
@@ -56,10 +59,10 @@ std::string sampleName(std::int64_t index) {
 
 namespace {
 
-// Seals the secret fields when a vault is given, as the program stores them after its first
-// master password.
+// Seals the secret fields when a data key is given, as the program stores them after its first
+// master password; the entries get the keys 1, 2, 3 ...
 void writeStoreFile(const fs::path& folder, std::int64_t entries, const store::DatabaseKey& key,
-                    const store::Vault* vault) {
+                    const store::DataKey* dataKey) {
     const fs::path file = folder / store::kStoreFileName;
     store::createPrivateFile(file);
     store::Connection connection(file, key);
@@ -67,39 +70,51 @@ void writeStoreFile(const fs::path& folder, std::int64_t entries, const store::D
     // One transaction and one statement: committing every row would take minutes at 100,000.
     connection.execute("BEGIN IMMEDIATE");
     store::Statement insert =
-        connection.prepare("INSERT INTO Haupt (name, account, pin) VALUES (?1, ?2, ?3)");
+        connection.prepare("INSERT INTO Haupt (id, name, account, pin) VALUES (?1, ?2, ?3, ?4)");
     for (std::int64_t i = 0; i < entries; ++i) {
+        const std::int64_t id = i + 1;
         const std::string name = sampleName(i);
         std::string account = numbered("konto", i) + "@example.org";
         std::string pin = numbered("pin", i * 7919 % 1000003);
-        if (vault != nullptr) {
-            account = vault->seal(account, 1);
-            pin = vault->seal(pin, 2);
+        if (dataKey != nullptr) {
+            account = dataKey->seal(account, id, 1);
+            pin = dataKey->seal(pin, id, 2);
         }
-        insert.bind(1, std::string_view(name));
-        insert.bind(2, std::string_view(account));
-        insert.bind(3, std::string_view(pin));
+        insert.bind(1, id);
+        insert.bind(2, std::string_view(name));
+        insert.bind(3, std::string_view(account));
+        insert.bind(4, std::string_view(pin));
         insert.step();
         insert.reset();
     }
     connection.execute("COMMIT");
 }
 
+// Stores the verifier of the sample master password, with the list MAC under its data key.
+void writePasswordRecord(const fs::path& folder, const store::DatabaseKey& key,
+                         const store::DataKey& dataKey, store::KdfCost cost) {
+    store::Connection connection(folder / store::kStoreFileName, key);
+    const std::string record =
+        store::passwordRecordText(store::wrapDataKey(dataKey, kSampleMasterPassword, cost),
+                                  store::listMacOf(connection, dataKey));
+    connection.prepare("UPDATE kennwort SET passwort = ?1")
+        .bind(1, std::string_view(record))
+        .step();
+}
+
 }  // namespace
 
 void writeSampleStore(const fs::path& folder, std::int64_t entries, const store::DatabaseKey& key) {
     writeStoreFile(folder, entries, key, nullptr);
+    // The start-up refuses secret values beside "#"; the store steps never unseal them.
+    writePasswordRecord(folder, key, store::DataKey::random(), store::KdfCost{1, 8192});
 }
 
 void writeLockedSampleStore(const fs::path& folder, std::int64_t entries,
                             const store::DatabaseKey& key, store::KdfCost cost) {
-    store::Vault vault;
-    const std::string verifier = vault.create(kSampleMasterPassword, cost);
-    writeStoreFile(folder, entries, key, &vault);
-    store::Connection connection(folder / store::kStoreFileName, key);
-    connection.prepare("UPDATE kennwort SET passwort = ?1")
-        .bind(1, std::string_view(verifier))
-        .step();
+    const store::DataKey dataKey = store::DataKey::random();
+    writeStoreFile(folder, entries, key, &dataKey);
+    writePasswordRecord(folder, key, dataKey, cost);
 }
 
 const fs::path& sampleStoreFolder(std::int64_t entries, const store::DatabaseKey& key) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "store/database_key.h"
-#include "store/vault.h"
+#include "store/verifier.h"
 
 namespace merkbox::bench {
 
@@ -27,7 +27,8 @@ class TemporaryFolder {
 std::string sampleName(std::int64_t index);
 
 // Writes a store of the program's own schema holding the given number of entries into the folder,
-// under the store's usual file name.
+// under the store's usual file name. The secret fields hold plain text, which the store steps
+// never unseal; the password record holds a cheap verifier.
 void writeSampleStore(const std::filesystem::path& folder, std::int64_t entries,
                       const store::DatabaseKey& key);
 
@@ -35,7 +36,8 @@ void writeSampleStore(const std::filesystem::path& folder, std::int64_t entries,
 inline constexpr const char* kSampleMasterPassword = "Tresor 4711";
 
 // Like writeSampleStore, but as a store in daily use: it has a master password, whose verifier
-// is made at the given cost, and the entries' secret fields are sealed under its data key.
+// is made at the given cost, the entries' secret fields are sealed under its data key, and the
+// list has its MAC.
 void writeLockedSampleStore(const std::filesystem::path& folder, std::int64_t entries,
                             const store::DatabaseKey& key, store::KdfCost cost);
 

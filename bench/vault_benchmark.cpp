@@ -5,15 +5,17 @@
 
 #include <string>
 
+#include "store/data_key.h"
 #include "store/vault.h"
+#include "store/verifier.h"
 
 namespace {
 
 namespace store = merkbox::store;
 
 void BM_VaultUnlock(benchmark::State& state) {
-    store::Vault maker;
-    const std::string verifier = maker.create("Meister");
+    const std::string verifier =
+        store::wrapDataKey(store::DataKey::random(), "Meister", store::productionCost());
     for (auto _ : state) {
         store::Vault vault;
         if (!vault.unlock(verifier, "Meister")) {

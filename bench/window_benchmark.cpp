@@ -1,5 +1,6 @@
 // The waits a user has in daily use, driven through the windows' own handlers on a host without
-// a display: the unlock, saving one new entry, deleting one, and refilling the entry list.
+// a display: the unlock, the change of the master password, saving one new entry, deleting one,
+// and refilling the entry list.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -93,6 +94,31 @@ void BM_Unlock(benchmark::State& state) {
     });
 }
 
+// The save of a new master password in pwform, at the real cost of its derivation: a new data
+// key, every stored secret sealed anew under it and the list MAC, in one transaction. The current
+// password is proved before the timing starts.
+void BM_PasswordChange(benchmark::State& state) {
+    guarded(state, [&] {
+        for (auto _ : state) {
+            Session session(state.range(0), store::productionCost());
+            session.unlock();
+            auto& change = session.windows().change;
+            session.windows().merkbox.Command8.click();
+            typeText(change.Text7, merkbox::bench::kSampleMasterPassword);
+            change.Command9.click();
+            expect(!change.Frame2.visible(), "the current password was refused");
+            change.Command4.click();
+            typeText(change.Text1, "Neues Tresor 0815");
+            typeText(change.Text2, "Neues Tresor 0815");
+            session.host().answer(ui::Answer::Yes);
+            state.SetIterationTime(timed([&] { change.Command3.click(); }));
+            expect(!change.loaded() &&
+                       session.host().messages.back().text == "Das Passwort wurde gespeichert!",
+                   "the password change did not complete");
+        }
+    });
+}
+
 // A new entry typed and saved, with the list refill and the display that follow the save.
 void BM_SaveNewEntry(benchmark::State& state) {
     guarded(state, [&] {
@@ -150,8 +176,14 @@ void BM_ListRefill(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_Unlock)->Arg(1000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(
+BENCHMARK(BM_Unlock)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+BENCHMARK(BM_PasswordChange)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveNewEntry)
     ->Arg(1000)
     ->Arg(100000)

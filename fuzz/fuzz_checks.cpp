@@ -24,7 +24,8 @@ void broken(const char* promise) {
 }
 
 bool isCheapVerifier(std::string_view verifier) {
-    // tag $ passes $ memory $ salt $ nonce $ wrapped key
+    // tag $ passes $ memory $ salt $ nonce $ wrapped key, and the list MAC after it in stores
+    // made since the MAC
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (true) {
@@ -37,8 +38,9 @@ bool isCheapVerifier(std::string_view verifier) {
     }
     unsigned long long passes = 0;
     std::size_t memory = 0;
-    return parts.size() == 6 && readNumber(parts[1], passes) && readNumber(parts[2], memory) &&
-           passes <= kDearestCost.passes && memory <= kDearestCost.memoryBytes;
+    return (parts.size() == 6 || parts.size() == 7) && readNumber(parts[1], passes) &&
+           readNumber(parts[2], memory) && passes <= kDearestCost.passes &&
+           memory <= kDearestCost.memoryBytes;
 }
 
 }  // namespace merkbox::fuzz

@@ -21,7 +21,7 @@ void attempt(Step&& step) {
     }
 }
 
-// What the fuzzer lets a verifier cost. The vault allows up to 1 GiB and 64 passes, which would
+// What the fuzzer lets a verifier cost. The vault allows up to 1 GiB and 12 passes, which would
 // turn every such input into a seconds-long run; the vault's own parser still sees them all.
 inline constexpr store::KdfCost kCheapestCost{1, 8192};
 inline constexpr store::KdfCost kDearestCost{3, 256 * 1024};

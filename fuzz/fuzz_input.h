@@ -17,7 +17,7 @@ enum class Mode : std::uint8_t {
     StoreScript,
     // password, then the verifier text.
     Verifier,
-    // field, verifier, password, then the sealed text.
+    // field, entry key, verifier, password, then the sealed text.
     Sealed,
 };
 inline constexpr std::uint8_t kModeCount = 5;

@@ -8,7 +8,8 @@ namespace merkbox::fuzz {
 // and walk it.
 void fuzzStore(Mode mode, InputReader& input);
 
-// The vault modes: a verifier and a password; a sealed value under an unlocked vault.
+// The vault modes: a verifier and a password; a sealed value of an entry's field under an
+// unlocked vault.
 void fuzzVerifier(InputReader& input);
 void fuzzSealed(InputReader& input);
 

@@ -15,9 +15,12 @@
 #include "fuzz_input.h"
 #include "page_cipher.h"
 #include "store/connection.h"
+#include "store/data_key.h"
 #include "store/engine.h"
+#include "store/list_mac.h"
 #include "store/private_file.h"
 #include "store/schema.h"
+#include "store/verifier.h"
 #include "store_key.h"
 
 namespace merkbox::fuzz {
@@ -58,11 +61,10 @@ class CorpusWriter {
     fs::path folder_;
 };
 
-// The vault that seals the entries of the seeds, and its verifier.
-struct SeedVault {
-    store::Vault vault;
-    std::string verifier;
-    SeedVault() { verifier = vault.create(kMasterPassword, kCheapestCost); }
+// The key that seals the entries of the seeds, and its verifier.
+struct SeedKey {
+    store::DataKey key = store::DataKey::random();
+    std::string verifier = store::wrapDataKey(key, kMasterPassword, kCheapestCost);
 };
 
 // A store as the program writes it.
@@ -72,25 +74,32 @@ std::string freshStore(const fs::path& scratch) {
     return readFile(scratch / "frisch.mdb");
 }
 
-std::string sealedStore(const fs::path& scratch, const SeedVault& seed) {
+// A store with entries and a master password, as the program writes it: seals bound to their
+// entries, and the list MAC beside the verifier.
+std::string sealedStore(const fs::path& scratch, const SeedKey& seed) {
     const fs::path file = scratch / "versiegelt.mdb";
     store::createPrivateFile(file);
     {
         store::Connection connection(file, databaseKey());
         store::initialiseFreshStore(connection);
-        store::Statement insert =
-            connection.prepare("INSERT INTO Haupt (name, account, pin) VALUES (?1, ?2, ?3)");
+        store::Statement insert = connection.prepare(
+            "INSERT INTO Haupt (id, name, account, pin) VALUES (?1, ?2, ?3, ?4)");
+        std::int64_t id = 0;
         for (const auto& entry : kEntries) {
-            const std::string account = seed.vault.seal(entry.account, 1);
-            const std::string pin = seed.vault.seal(entry.pin, 2);
-            insert.bind(1, std::string_view(entry.name))
-                .bind(2, std::string_view(account))
-                .bind(3, std::string_view(pin));
+            ++id;
+            const std::string account = seed.key.seal(entry.account, id, 1);
+            const std::string pin = seed.key.seal(entry.pin, id, 2);
+            insert.bind(1, id)
+                .bind(2, std::string_view(entry.name))
+                .bind(3, std::string_view(account))
+                .bind(4, std::string_view(pin));
             insert.step();
             insert.reset();
         }
+        const std::string record =
+            store::passwordRecordText(seed.verifier, store::listMacOf(connection, seed.key));
         connection.prepare("UPDATE kennwort SET passwort = ?1")
-            .bind(1, std::string_view(seed.verifier))
+            .bind(1, std::string_view(record))
             .step();
     }
     return readFile(file);
@@ -115,7 +124,7 @@ std::string quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
-void writeStores(const CorpusWriter& corpus, const fs::path& scratch, const SeedVault& seed) {
+void writeStores(const CorpusWriter& corpus, const fs::path& scratch, const SeedKey& seed) {
     const std::string fresh = freshStore(scratch);
     const std::string sealed = sealedStore(scratch, seed);
     corpus.write("store-fresh", storeInput(Mode::StoreFile, 0, "").rest(fresh));
@@ -147,9 +156,10 @@ void writeStores(const CorpusWriter& corpus, const fs::path& scratch, const Seed
                  storeInput(Mode::StoreImage, 0, kMasterPassword).rest(damaged));
 }
 
-void writeScripts(const CorpusWriter& corpus, const SeedVault& seed) {
+void writeScripts(const CorpusWriter& corpus, const SeedKey& seed) {
+    // The rows get the keys 1 and 2; the second holds a PIN sealed for its account number.
     const std::string sealedValues =
-        quoted(seed.vault.seal("1234", 1)) + ", " + quoted(seed.vault.seal("geheim", 2));
+        quoted(seed.key.seal("1234", 1, 1)) + ", " + quoted(seed.key.seal("geheim", 1, 2));
     corpus.write("script-entries",
                  script(0, "",
                         {"INSERT INTO Haupt (name) VALUES ('Bank')",
@@ -160,7 +170,7 @@ void writeScripts(const CorpusWriter& corpus, const SeedVault& seed) {
                {"UPDATE kennwort SET passwort = " + quoted(seed.verifier),
                 "INSERT INTO Haupt (name, account, pin) VALUES ('Bank', " + sealedValues + ")",
                 "INSERT INTO Haupt (name, account, pin) VALUES ('Vertauscht', " +
-                    quoted(seed.vault.seal("1234", 2)) + ", 'offen')"}));
+                    quoted(seed.key.seal("1234", 2, 2)) + ", 'offen')"}));
     corpus.write("script-values-not-text",
                  script(folder::kWrites, "",
                         {"INSERT INTO Haupt (name, account, pin) VALUES (x'00ff', 42, 2.5)",
@@ -230,44 +240,55 @@ void writeScripts(const CorpusWriter& corpus, const SeedVault& seed) {
                          "INSERT INTO Haupt VALUES (1, 'Bank', NULL, NULL)"}));
 }
 
-void writeVaultInputs(const CorpusWriter& corpus, const SeedVault& seed) {
+void writeVaultInputs(const CorpusWriter& corpus, const SeedKey& seed) {
     auto verifier = [](std::string_view password, std::string_view text) {
         InputWriter input;
         input.mode(Mode::Verifier).text(password).rest(text);
         return input;
     };
     std::string costly = seed.verifier;
-    costly.replace(costly.find("$1$8192$"), 8, "$64$1073741824$");
+    costly.replace(costly.find("$1$8192$"), 8, "$12$1073741824$");
     std::string beyond = seed.verifier;
-    beyond.replace(beyond.find("$1$8192$"), 8, "$65$8192$");
+    beyond.replace(beyond.find("$1$8192$"), 8, "$13$8192$");
+    const std::string withListMac =
+        store::passwordRecordText(seed.verifier, std::string(32, '\x5a'));
     corpus.write("verifier-valid", verifier(kMasterPassword, seed.verifier));
+    corpus.write("verifier-with-list-mac", verifier(kMasterPassword, withListMac));
+    corpus.write("verifier-list-mac-cut-short",
+                 verifier(kMasterPassword, withListMac.substr(0, withListMac.size() - 2)));
     corpus.write("verifier-padded-password", verifier("  Meister ", seed.verifier));
     corpus.write("verifier-wrong-password", verifier("Meisterin", seed.verifier));
     corpus.write("verifier-costly", verifier(kMasterPassword, costly));
     corpus.write("verifier-beyond-bounds", verifier(kMasterPassword, beyond));
     corpus.write("verifier-other-tag",
-                 verifier(kMasterPassword, "merkbox-v2" + seed.verifier.substr(10)));
+                 verifier(kMasterPassword, "merkbox-v3" + seed.verifier.substr(10)));
+    // Today's verifier relabelled as one of the first format, which went without a list MAC.
+    corpus.write("verifier-first-format-tag",
+                 verifier(kMasterPassword, "merkbox-v1" + seed.verifier.substr(10)));
     corpus.write("verifier-five-parts",
                  verifier(kMasterPassword, seed.verifier.substr(0, seed.verifier.rfind('$'))));
     corpus.write("verifier-sentinel", verifier(kMasterPassword, "#"));
 
-    auto sealed = [&](int field, std::string_view text) {
+    auto sealed = [&](int field, int entry, std::string_view text) {
         InputWriter input;
         input.mode(Mode::Sealed)
             .byte(static_cast<std::uint8_t>(field))
+            .byte(static_cast<std::uint8_t>(entry))
             .text(seed.verifier)
             .text(kMasterPassword)
             .rest(text);
         return input;
     };
-    const std::string account = seed.vault.seal("DE02 1203 0000 0000 2020 51", 1);
-    corpus.write("sealed-account", sealed(1, account));
-    corpus.write("sealed-pin", sealed(2, seed.vault.seal("1234", 2)));
-    corpus.write("sealed-empty", sealed(2, seed.vault.seal("", 2)));
-    corpus.write("sealed-other-field", sealed(2, account));
-    corpus.write("sealed-truncated", sealed(1, account.substr(0, account.size() - 7)));
-    corpus.write("sealed-padded", sealed(1, account + "=="));
-    corpus.write("sealed-plain-text", sealed(1, "1234"));
+    const std::string account = seed.key.seal("DE02 1203 0000 0000 2020 51", 3, 1);
+    corpus.write("sealed-account", sealed(1, 3, account));
+    corpus.write("sealed-pin", sealed(2, 3, seed.key.seal("1234", 3, 2)));
+    corpus.write("sealed-empty", sealed(2, 1, seed.key.seal("", 1, 2)));
+    corpus.write("sealed-long", sealed(2, 1, seed.key.seal(std::string(200, 'x'), 1, 2)));
+    corpus.write("sealed-other-field", sealed(2, 3, account));
+    corpus.write("sealed-other-entry", sealed(1, 4, account));
+    corpus.write("sealed-truncated", sealed(1, 3, account.substr(0, account.size() - 7)));
+    corpus.write("sealed-padded", sealed(1, 3, account + "=="));
+    corpus.write("sealed-plain-text", sealed(1, 3, "1234"));
 }
 
 }  // namespace
@@ -289,7 +310,7 @@ int main(int argc, char** argv) {
     const fs::path scratch = pattern;
     {
         const CorpusWriter corpus{fs::path(argv[1])};
-        const SeedVault seed;
+        const SeedKey seed;
         writeStores(corpus, scratch, seed);
         writeScripts(corpus, seed);
         writeVaultInputs(corpus, seed);

@@ -4,8 +4,12 @@
 #include <string>
 
 #include "fuzz_checks.h"
+#include "store/list_mac.h"
+#include "store/master_password.h"
 #include "store/record_source.h"
 #include "store/schema.h"
+#include "store/seal_check.h"
+#include "store/verifier.h"
 
 namespace merkbox::fuzz {
 
@@ -78,9 +82,47 @@ void changeEntries(store::RecordSet& entries, std::string_view masterPassword) {
     });
 }
 
+// The checks and the upgrade that follow the master password in the program; every promise of
+// them that the store's own state allows is held.
+void afterUnlock(store::Engine& engine, const store::Connection& connection,
+                 std::string_view masterPassword) {
+    store::SealCheck before;
+    attempt([&] { before = store::checkSeals(connection, engine.vault()); });
+    attempt([&] { store::checkListMac(connection, engine.vault()); });
+    attempt([&] { store::upgradeStore(connection, engine.vault(), masterPassword); });
+    attempt([&] {
+        if (store::checkSeals(connection, engine.vault()).broken != before.broken) {
+            broken("the upgrade opens and breaks no seal");
+        }
+        // Once the upgrade is written, the verifier is of today's format, with a MAC beside it.
+        if (!store::isFirstFormatVerifier(engine.vault().verifier()) &&
+            store::checkListMac(connection, engine.vault()).result ==
+                store::ListMacCheck::Result::Missing) {
+            broken("today's verifier goes with a list MAC");
+        }
+    });
+}
+
+// A password change seals anew what opened before, under a new key; what did not open stays.
+void changePassword(store::Engine& engine, const store::Connection& connection,
+                    std::string_view masterPassword) {
+    attempt([&] {
+        const store::SealCheck before = store::checkSeals(connection, engine.vault());
+        store::changePassword(connection, engine.vault(), masterPassword);
+        if (store::checkSeals(connection, engine.vault()).broken != before.broken) {
+            broken("a password change keeps every value that opened");
+        }
+        if (store::checkListMac(connection, engine.vault()).result !=
+            store::ListMacCheck::Result::Matches) {
+            broken("a password change seals the list");
+        }
+    });
+}
+
 }  // namespace
 
 void walkStore(store::Engine& engine, std::string_view masterPassword, bool writes) {
+    engine.vault().setCostForTests(kCheapestCost);
     store::RecordSource passwords(engine, kStore, std::string(store::kPasswordTable));
     std::optional<std::string> verifier;
     attempt([&] {
@@ -89,8 +131,14 @@ void walkStore(store::Engine& engine, std::string_view masterPassword, bool writ
         passwords.Recordset().MoveFirst();
         verifier = passwords.Recordset().Fields(kPasswordField).Value();
     });
+    const store::Connection* connection = nullptr;
+    attempt([&] { connection = &passwords.Recordset().connection(); });
     if (verifier && store::Vault::isVerifier(*verifier) && isCheapVerifier(*verifier)) {
-        attempt([&] { engine.vault().unlock(*verifier, masterPassword); });
+        attempt([&] {
+            if (engine.vault().unlock(*verifier, masterPassword) && connection != nullptr) {
+                afterUnlock(engine, *connection, masterPassword);
+            }
+        });
     }
 
     store::RecordSource entries(engine, kStore, std::string(store::kEntriesTable));
@@ -98,8 +146,17 @@ void walkStore(store::Engine& engine, std::string_view masterPassword, bool writ
         entries.Refresh();
         readAll(entries.Recordset());
     });
-    if (!writes) {
+    if (!writes || connection == nullptr) {
         return;
+    }
+    if (verifier == store::kNoPasswordSentinel) {
+        attempt([&] {
+            store::saveFirstPassword(*connection, engine.vault(), masterPassword);
+            if (store::checkListMac(*connection, engine.vault()).result !=
+                store::ListMacCheck::Result::Matches) {
+                broken("the first password seals the list");
+            }
+        });
     }
     attempt([&] { changeEntries(entries.Recordset(), masterPassword); });
     attempt([&] {
@@ -107,15 +164,7 @@ void walkStore(store::Engine& engine, std::string_view masterPassword, bool writ
         readAll(entries.Recordset());
     });
     if (engine.vault().unlocked()) {
-        // A password change: the same data key under a new verifier.
-        attempt([&] {
-            store::RecordSet& records = passwords.Recordset();
-            records.MoveFirst();
-            records.Edit();
-            records.Fields(kPasswordField)
-                .SetValue(engine.vault().rewrap(masterPassword, kCheapestCost));
-            records.Update();
-        });
+        changePassword(engine, *connection, masterPassword);
     }
 }
 

@@ -1,13 +1,17 @@
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "fuzz_checks.h"
 #include "fuzz_targets.h"
+#include "store/data_key.h"
+#include "store/verifier.h"
 
 namespace merkbox::fuzz {
 
 namespace {
 
+using store::DataKey;
 using store::StoreError;
 using store::StoreErrorCause;
 using store::Vault;
@@ -16,7 +20,9 @@ using store::Vault;
 const Vault& fallbackVault() {
     static Vault vault;
     if (!vault.unlocked()) {
-        vault.create("Meister", kCheapestCost);
+        DataKey key = DataKey::random();
+        std::string verifier = store::wrapDataKey(key, "Meister", kCheapestCost);
+        vault.adopt(std::move(key), std::move(verifier));
     }
     return vault;
 }
@@ -26,15 +32,16 @@ const Vault& lockedVault() {
     return vault;
 }
 
-// Whether the verifier opens with the password, through opens() and unlock(), which must agree.
-// Only a text the vault's own parser refuses may throw, and it must throw from both.
-bool opensBothWays(std::string_view verifier, std::string_view password, Vault& vault) {
-    const bool parses = Vault::isVerifier(verifier);
+// Whether the password record's text opens with the password, through opens() and unlock(),
+// which must agree. Only a text the vault's own parser refuses may throw, and it must throw
+// from both.
+bool opensBothWays(std::string_view text, std::string_view password, Vault& vault) {
+    const bool parses = Vault::isVerifier(text);
     bool opens = false;
     bool unlocks = false;
     try {
-        opens = Vault::opens(verifier, password);
-        unlocks = vault.unlock(verifier, password);
+        opens = Vault::opens(text, password);
+        unlocks = vault.unlock(text, password);
         if (!parses) {
             broken("a text that is no verifier opens");
         }
@@ -54,25 +61,35 @@ bool opensBothWays(std::string_view verifier, std::string_view password, Vault& 
 
 void fuzzVerifier(InputReader& input) {
     const std::string password(input.text());
-    const std::string_view verifier = input.rest();
-    if (Vault::isVerifier(verifier) && !isCheapVerifier(verifier)) {
+    const std::string_view text = input.rest();
+    if (Vault::isVerifier(text) && !isCheapVerifier(text)) {
         return;
     }
     Vault vault;
-    if (!opensBothWays(verifier, password, vault)) {
+    if (!opensBothWays(text, password, vault)) {
         return;
     }
-    // A password change keeps the data key: what it sealed opens after the rewrap.
-    const std::string sealed = vault.seal(password, 1);
-    const std::string rewrapped = vault.rewrap(password, kCheapestCost);
+    // Every write compares the stored verifier with the one the vault remembers.
+    if (store::parsePasswordRecord(text).verifier != vault.verifier()) {
+        broken("the vault remembers the verifier it unlocked");
+    }
+    // The key wrapped again opens to the same key: what it sealed opens after the wrap.
+    const std::string sealed = vault.key().seal(password, 1, 1);
+    const std::string wrapped = store::wrapDataKey(vault.key(), password, kCheapestCost);
     Vault again;
-    if (!again.unlock(rewrapped, password) || again.unseal(sealed, 1) != password) {
-        broken("a rewrapped verifier opens to the same data key");
+    if (!again.unlock(wrapped, password) || again.key().unseal(sealed, 1, 1) != password) {
+        broken("a key wrapped again opens to the same data key");
+    }
+    // The format is authenticated with the wrap: relabelled as the first one, it no longer opens.
+    if (store::isFirstFormatVerifier(wrapped) ||
+        Vault::opens("merkbox-v1" + wrapped.substr(wrapped.find('$')), password)) {
+        broken("today's verifier cannot pass for one of the first format");
     }
 }
 
 void fuzzSealed(InputReader& input) {
     const int field = static_cast<std::int8_t>(input.byte());
+    const std::int64_t entry = static_cast<std::int8_t>(input.byte());
     const std::string verifier(input.text());
     const std::string password(input.text());
     const std::string_view sealed = input.rest();
@@ -84,17 +101,27 @@ void fuzzSealed(InputReader& input) {
         vault = &own;
     }
     try {
-        lockedVault().unseal(sealed, field);
-        broken("a locked vault unseals nothing");
+        lockedVault().key();
+        broken("a locked vault has no key");
     } catch (const StoreError& error) {
         if (error.cause() != StoreErrorCause::VaultLocked) {
             broken("a locked vault says it is locked");
         }
     }
+    const DataKey& key = vault->key();
     try {
-        const std::string text = vault->unseal(sealed, field);
-        if (vault->unseal(vault->seal(text, field), field) != text) {
+        const std::string text = key.unseal(sealed, entry, field);
+        const std::string again = key.seal(text, entry, field);
+        if (key.unseal(again, entry, field) != text) {
             broken("what is sealed unseals to the same text");
+        }
+        if (store::isFirstFormatSeal(again)) {
+            broken("only today's format is sealed");
+        }
+        try {
+            key.unseal(again, entry + 1, field);
+            broken("a seal opens for its own entry only");
+        } catch (const StoreError&) {
         }
     } catch (const StoreError& error) {
         if (error.cause() != StoreErrorCause::SealBroken) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "store/master_password.h"
 #include "store/schema.h"
 #include "ui/control_error.h"
 #include "ui/error_modes.h"
@@ -61,6 +62,25 @@ void FormMerkbox::loadShownSecrets() {
 store::SealCheck FormMerkbox::checkSeals() {
     return store::checkSeals(*engine_->connectionFor(std::string(store::kStoreFileName)),
                              engine_->vault());
+}
+
+store::ListMacCheck FormMerkbox::checkListMac() {
+    return store::checkListMac(*engine_->connectionFor(std::string(store::kStoreFileName)),
+                               engine_->vault());
+}
+
+void FormMerkbox::upgradeStore(const std::string& password) {
+    ui::attempt([&] {
+        store::upgradeStore(*engine_->connectionFor(std::string(store::kStoreFileName)),
+                            engine_->vault(), password);
+    });
+    // The upgrade may have sealed the shown entry anew under a new key: it is read again.
+    ui::attempt([&] {
+        store::RecordSet& entries = Daten1.Recordset();
+        if (!entries.Eof()) {
+            entries.SetBookmark(entries.GetBookmark());
+        }
+    });
 }
 
 void FormMerkbox::Command1_Click() {

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "store/engine.h"
+#include "store/list_mac.h"
 #include "store/record_source.h"
 #include "store/seal_check.h"
 #include "ui/controls.h"
@@ -92,6 +94,11 @@ class FormMerkbox : public ui::Form {
     void loadShownSecrets();
     // Tries every stored secret once under the open vault; the record sources stay where they are.
     store::SealCheck checkSeals();
+    // Compares the list MAC with the list of entries under the open vault.
+    store::ListMacCheck checkListMac();
+    // Brings the store to today's format after an unlock, silently (see store::upgradeStore),
+    // and reads the shown entry again.
+    void upgradeStore(const std::string& password);
 
     // Attempts of the plain-text reveal's password check; kept while the program runs.
     std::int16_t revealAttempts = 0;

@@ -1,5 +1,6 @@
 #include "main_window/entry_list.h"
 #include "main_window/form_merkbox.h"
+#include "password/rules/password_written_elsewhere.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
 
@@ -13,7 +14,9 @@ void FormMerkbox::Command3_Click() {
         return;
     }
     modus = kViewing;
-    ui::attempt([&] { Daten1.Recordset().Delete(); });
+    ui::attempt([&] {
+        password::endIfPasswordWrittenElsewhere(host(), [&] { Daten1.Recordset().Delete(); });
+    });
     for (ui::TextBox* box : {&Text6, &Text5, &Text4, &Text1, &Text2, &Text3}) {
         box->setText("");
     }

@@ -1,6 +1,7 @@
 #include "main_window/entry_list.h"
 #include "main_window/form_merkbox.h"
 #include "main_window/store_error_text.h"
+#include "password/rules/password_written_elsewhere.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
 
@@ -84,7 +85,7 @@ FormMerkbox::SaveResult FormMerkbox::storeEditRow() {
     ui::attempt([&] { Daten1.Recordset().Fields(1).SetValue(Text2.text()); });
     ui::attempt([&] { Daten1.Recordset().Fields(2).SetValue(Text3.text()); });
     try {
-        Daten1.Recordset().Update();
+        password::endIfPasswordWrittenElsewhere(host(), [&] { Daten1.Recordset().Update(); });
         return SaveResult::Stored;
     } catch (const store::StoreError& error) {
         if (error.cause() == store::StoreErrorCause::NoPendingRecord) {

@@ -43,10 +43,19 @@ std::string storeErrorText(const store::StoreError& error) {
             return "In der Datei " + file + " fehlt der Datensatz für das Passwort.";
         case StoreErrorCause::PasswordNull:
             return "In der Datei " + file + " ist kein Passwort gespeichert.";
+        case StoreErrorCause::SecretsWithoutPassword:
+            return "Die Datei " + file +
+                   " enthält geheime Werte, aber keinen Passwort-Datensatz für sie: Die Datei ist "
+                   "beschädigt.";
         case StoreErrorCause::InUse:
             return "Die Datei " + file + " wird gerade von einem anderen Programm benutzt.";
         case StoreErrorCause::KeyDerivationFailed:
             return "Der Schlüssel für die Datei " + file + " kann nicht berechnet werden.";
+        case StoreErrorCause::EntryChangedElsewhere:
+            return "Der Eintrag wurde inzwischen in der Datei " + file +
+                   " geändert oder gelöscht, von einem anderen Merkbox-Programm oder außerhalb von "
+                   "Merkbox. Ein geänderter Eintrag wird beim nächsten Speichern durch Ihre "
+                   "Eingaben ersetzt.";
         case StoreErrorCause::DiskFull:
             return "Die Datei " + file +
                    " kann nicht geschrieben werden: Der Datenträger ist voll.";

@@ -2,6 +2,7 @@
 
 #include "password/rules/new_password.h"
 #include "password/rules/password_check.h"
+#include "store/master_password.h"
 #include "store/vault.h"
 #include "ui/host.h"
 
@@ -99,12 +100,14 @@ void pwform::Text1_KeyPress(int code) {
     }
 }
 
-// The same data key is wrapped under the new password, so every entry stays readable.
+// A new password makes a new data key, under which every entry is sealed anew, so that an old
+// copy of the file and a leaked old password open nothing written since.
 void pwform::Command3_Click() {
-    store::Vault& vault = merkbox_->vault();
-    if (checkAndSaveNewPassword(
-            *this, Text1, Text2, merkbox_->Daten2,
-            [&vault](const std::string& password) { return vault.rewrap(password); })) {
+    main_window::FormMerkbox& merkbox = *merkbox_;
+    if (checkAndSaveNewPassword(*this, Text1, Text2, [&](const std::string& password) {
+            store::changePassword(merkbox.Daten2.Recordset().connection(), merkbox.vault(),
+                                  password);
+        })) {
         host().unload(*this);
     }
 }

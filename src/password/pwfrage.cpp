@@ -25,17 +25,19 @@ void pwfrage::Form_QueryUnload() {
 
 // The right password opens the vault, so the entries' secrets can be shown. Before the user is
 // let in, every secret is tried once, so that values which do not open are reported instead of
-// silently staying blank.
+// silently staying blank, and the list of entries is compared with its MAC; then a store of an
+// earlier format is brought up to date.
 void pwfrage::Command3_Click() {
     main_window::FormMerkbox& merkbox = *merkbox_;
+    const std::string typed = Textpwfrage.text();
     checkPassword(
         *this, Textpwfrage, attempts, merkbox.Daten2,
-        [&](const std::string& verifier, const std::string& typed) {
-            return merkbox.vault().unlock(verifier, typed);
+        [&](const std::string& stored, const std::string& password) {
+            return merkbox.vault().unlock(stored, password);
         },
         CheckOutcomes{
             [this] { host().end(); },
-            [this, &merkbox] {
+            [this, &merkbox, &typed] {
                 // A store that cannot be read through now leaves the check out; every field
                 // then reports for itself as before.
                 store::SealCheck seals;
@@ -51,6 +53,13 @@ void pwfrage::Command3_Click() {
                     host().messageBox(someSealsBrokenText(seals.file, seals.broken),
                                       ui::Buttons::Ok, ui::Icon::Exclamation);
                 }
+                store::ListMacCheck list;
+                ui::attempt([&] { list = merkbox.checkListMac(); });
+                if (list.changed()) {
+                    host().messageBox(listChangedText(list.file), ui::Buttons::Ok,
+                                      ui::Icon::Exclamation);
+                }
+                merkbox.upgradeStore(typed);
                 merkbox.loadShownSecrets();
                 merkbox.setEnabled(true);
                 host().unload(*this);

@@ -2,6 +2,7 @@
 
 #include "password/new_password_boxes.h"
 #include "password/rules/new_password.h"
+#include "store/master_password.h"
 #include "ui/design_helpers.h"
 #include "ui/host.h"
 
@@ -49,15 +50,15 @@ void pwstartform::Command4_Click() {
     setFocus(Text1);
 }
 
-// The first password creates the data key that seals every entry's secrets from now on.
+// The first password creates the data key that seals every entry's secrets from now on. It is
+// stored only while the store still holds "#": a copy that lost the race ends without writing.
 void pwstartform::Command3_Click() {
     main_window::FormMerkbox& merkbox = *merkbox_;
-    bool saved = checkAndSaveNewPassword(
-        *this, Text1, Text2, merkbox.Daten2,
-        [&](const std::string& password) { return merkbox.vault().create(password); });
+    bool saved = checkAndSaveNewPassword(*this, Text1, Text2, [&](const std::string& password) {
+        store::saveFirstPassword(merkbox.Daten2.Recordset().connection(), merkbox.vault(),
+                                 password);
+    });
     if (!saved) {
-        // A key whose verifier did not reach the store must not seal anything.
-        merkbox.vault().lock();
         return;
     }
     merkbox.loadShownSecrets();

@@ -31,4 +31,11 @@ std::string allSealsBrokenText(const std::filesystem::path& file) {
            "verändert nichts.";
 }
 
+std::string listChangedText(const std::filesystem::path& file) {
+    return "In der Datei " + quoted(file) +
+           " wurde die Liste der Einträge außerhalb von Merkbox verändert: Ein Name wurde "
+           "geändert, oder ein Eintrag wurde hinzugefügt oder entfernt. Eine Sicherungskopie der "
+           "Datei enthält vielleicht noch die ursprüngliche Liste.";
+}
+
 }  // namespace merkbox::password

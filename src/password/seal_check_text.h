@@ -11,4 +11,8 @@ std::string someSealsBrokenText(const std::filesystem::path& file, int broken);
 // The German message that the password opens the store but none of its secret values.
 std::string allSealsBrokenText(const std::filesystem::path& file);
 
+// The German notice that the list of entries does not match its MAC: it was changed outside
+// Merkbox.
+std::string listChangedText(const std::filesystem::path& file);
+
 }  // namespace merkbox::password

@@ -1,8 +1,11 @@
 #include "store/record_set.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <cctype>
 
+#include "store/password_record.h"
 #include "store/schema.h"
 
 namespace merkbox::store {
@@ -28,26 +31,18 @@ std::string joined(const std::vector<std::string>& columns, std::string_view sep
     return text;
 }
 
-// "?, ?, ?" for three values.
-std::string placeholders(std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        text += i == 0 ? "?" : ", ?";
-    }
-    return text;
-}
-
-// Binds the values to the statement's parameters in column order, from the first on; returns
-// the index of the parameter after them.
-int bindValues(Statement& statement, const std::vector<FieldValue>& values) {
-    int index = 1;
-    for (const auto& value : values) {
-        statement.bind(index++, value);
-    }
-    return index;
-}
-
 }  // namespace
+
+RecordSet::Pending::Pending(std::optional<std::int64_t> recordKey, std::vector<FieldValue> stored)
+    : key(recordKey), values(std::move(stored)), plain(values.size(), false) {}
+
+RecordSet::Pending::~Pending() {
+    for (std::size_t column = 0; column < values.size(); ++column) {
+        if (plain[column] && values[column]) {
+            sodium_memzero(values[column]->data(), values[column]->size());
+        }
+    }
+}
 
 FieldValue Field::Value() const {
     return recordSet_->read(column_);
@@ -156,51 +151,74 @@ Field RecordSet::Fields(std::string_view name) {
 }
 
 void RecordSet::AddNew() {
-    pending_ = Pending{std::nullopt, std::vector<FieldValue>(columns_.size())};
+    requireEntries("add");
+    pending_.emplace(std::nullopt, std::vector<FieldValue>(columns_.size()));
 }
 
 void RecordSet::Edit() {
+    requireEntries("edit");
     std::int64_t key = currentKey();
     // Starts from the stored values as they are now, not as last read.
     row_.reset();
-    pending_ = Pending{key, readCurrent()};
+    pending_.emplace(key, readCurrent());
+    pending_->read = pending_->values;
 }
 
 void RecordSet::Update() {
     if (!pending_) {
         fail(StoreErrorCause::NoPendingRecord, "update");
     }
-    connection_->ensureNotReplaced();
     beforeWrite(pending_->key ? RecordWrite::Change : RecordWrite::Insert);
-    const std::string table = quoteIdentifier(table_);
+    EntryWrite write(*connection_, *vault_);
+    std::int64_t key = 0;
     if (pending_->key) {
-        Statement update = connection_->prepare(
-            "UPDATE " + table + " SET " + joined(columns_, ", ", " = ?") + " WHERE rowid = ?");
-        const int keyIndex = bindValues(update, pending_->values);
-        update.bind(keyIndex, *pending_->key);
-        update.step();
-        row_.reset();
-        if (connection_->changes() == 0) {
-            fail(StoreErrorCause::NoSuchRecord, "update");
+        key = *pending_->key;
+        std::optional<std::vector<FieldValue>> stored = readStored(key);
+        if (!stored || *stored != pending_->read) {
+            // Told once: the next Update stores the pending record over what is there now.
+            if (stored) {
+                pending_->read = std::move(*stored);
+            }
+            row_.reset();
+            fail(StoreErrorCause::EntryChangedElsewhere, "update");
         }
-        lastModified_ = *pending_->key;
     } else {
-        Statement insert =
-            connection_->prepare("INSERT INTO " + table + " (" + joined(columns_, ", ") +
-                                 ") VALUES (" + placeholders(columns_.size()) + ")");
-        bindValues(insert, pending_->values);
-        insert.step();
-        // Keys only grow, so the new record is stored at the end of the table order.
-        keys_.push_back(connection_->lastInsertKey());
-        lastModified_ = keys_.back();
+        connection_->execute("INSERT INTO " + quoteIdentifier(table_) + " DEFAULT VALUES");
+        key = connection_->lastInsertKey();
     }
+    storePending(key);
+    write.commit();
+    row_.reset();
+    if (!pending_->key) {
+        // Keys only grow, so the new record is stored at the end of the table order.
+        keys_.push_back(key);
+    }
+    lastModified_ = key;
     pending_.reset();
+}
+
+void RecordSet::storePending(std::int64_t key) const {
+    Statement update = connection_->prepare("UPDATE " + quoteIdentifier(table_) + " SET " +
+                                            joined(columns_, ", ", " = ?") + " WHERE rowid = ?");
+    int index = 1;
+    for (std::size_t column = 0; column < columns_.size(); ++column) {
+        const FieldValue& value = pending_->values[column];
+        if (pending_->plain[column] && value) {
+            const std::string sealed = vault_->key().seal(*value, key, static_cast<int>(column));
+            update.bind(index++, std::string_view(sealed));
+        } else {
+            update.bind(index++, value);
+        }
+    }
+    update.bind(index, key);
+    update.step();
 }
 
 void RecordSet::Delete() {
     std::int64_t key = currentKey();
-    connection_->ensureNotReplaced();
+    requireEntries("delete");
     beforeWrite(RecordWrite::Delete);
+    EntryWrite write(*connection_, *vault_);
     Statement remove =
         connection_->prepare("DELETE FROM " + quoteIdentifier(table_) + " WHERE rowid = ?1");
     remove.bind(1, key);
@@ -208,6 +226,7 @@ void RecordSet::Delete() {
     if (connection_->changes() == 0) {
         fail(StoreErrorCause::NoSuchRecord, "delete");
     }
+    write.commit();
     keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index_));
     pending_.reset();
     row_.reset();
@@ -226,7 +245,7 @@ FieldValue RecordSet::read(std::size_t column) const {
         return std::nullopt;
     }
     try {
-        return vault_->unseal(*stored, static_cast<int>(column));
+        return vault_->key().unseal(*stored, currentKey(), static_cast<int>(column));
     } catch (const StoreError& error) {
         fail(error.cause(), error.detail());
     }
@@ -236,15 +255,16 @@ void RecordSet::write(std::size_t column, const FieldValue& value) {
     if (!pending_) {
         fail(StoreErrorCause::NoPendingRecord, "write field");
     }
-    if (isSealedField(table_, column)) {
-        if (!vault_->unlocked()) {
-            fail(StoreErrorCause::VaultLocked, "write field");
-        }
-        pending_->values.at(column) =
-            value ? FieldValue(vault_->seal(*value, static_cast<int>(column))) : std::nullopt;
-        return;
+    const bool secret = isSealedField(table_, column);
+    if (secret && !vault_->unlocked()) {
+        fail(StoreErrorCause::VaultLocked, "write field");
     }
-    pending_->values.at(column) = value;
+    FieldValue& pending = pending_->values.at(column);
+    if (pending_->plain[column] && pending) {
+        sodium_memzero(pending->data(), pending->size());
+    }
+    pending = value;
+    pending_->plain[column] = secret;
 }
 
 std::int64_t RecordSet::currentKey() const {
@@ -259,6 +279,15 @@ const std::vector<FieldValue>& RecordSet::readCurrent() const {
     if (row_) {
         return *row_;
     }
+    std::optional<std::vector<FieldValue>> stored = readStored(key);
+    if (!stored) {
+        fail(StoreErrorCause::NoSuchRecord, "read");
+    }
+    row_ = std::move(stored);
+    return *row_;
+}
+
+std::optional<std::vector<FieldValue>> RecordSet::readStored(std::int64_t key) const {
     if (!select_) {
         select_.emplace(*connection_, "SELECT " + joined(columns_, ", ") + " FROM " +
                                           quoteIdentifier(table_) + " WHERE rowid = ?1");
@@ -266,7 +295,8 @@ const std::vector<FieldValue>& RecordSet::readCurrent() const {
     select_->reset();
     select_->bind(1, key);
     if (!select_->step()) {
-        fail(StoreErrorCause::NoSuchRecord, "read");
+        select_->reset();
+        return std::nullopt;
     }
     std::vector<FieldValue> values;
     try {
@@ -283,8 +313,14 @@ const std::vector<FieldValue>& RecordSet::readCurrent() const {
     }
     // Ends the read so that the statement holds no lock between calls.
     select_->reset();
-    row_ = std::move(values);
-    return *row_;
+    return values;
+}
+
+void RecordSet::requireEntries(const char* operation) const {
+    if (table_ != kEntriesTable) {
+        fail(StoreErrorCause::Database,
+             std::string(operation) + ": only the master password operations write this table");
+    }
 }
 
 void RecordSet::beforeWrite(RecordWrite write) const {

@@ -47,9 +47,15 @@ class Field {
 
 // The records of one table in table order, with the DAO-like effects the windows rely on:
 // at most one pending record (AddNew or Edit), dropped by any move; field writes and Update need
-// it; Delete leaves no current record; RecordCount counts stored records only. Every Update and
-// Delete is one committed transaction. The secret fields are sealed on writing and unsealed on
-// reading under the vault; while it is locked, using them fails.
+// it; Delete leaves no current record; RecordCount counts stored records only. The secret fields
+// are unsealed on reading and sealed, bound to their entry, on Update; while the vault is
+// locked, using them fails.
+//
+// Only the entries are written through a record set, each Update and Delete one transaction
+// that also writes the list MAC anew (see EntryWrite) and changes the record set only once it is
+// committed. A change is stored only while the entry still holds what Edit read; otherwise it
+// fails with EntryChangedElsewhere, and a second Update stores it over what is there now. The
+// password record is written by the store's master password operations only.
 class RecordSet {
   public:
     // Reads the table's keys; the first record becomes current (EOF for an empty table).
@@ -87,15 +93,30 @@ class RecordSet {
   private:
     friend class Field;
     enum class Where { OnRecord, PastEnd, Deleted };
+    // The record being written. A secret written into it stays plain until Update seals it,
+    // since a new entry's seals are bound to a key it does not have yet; it is wiped when the
+    // pending record goes.
     struct Pending {
+        Pending(std::optional<std::int64_t> key, std::vector<FieldValue> values);
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+        ~Pending();
+
         std::optional<std::int64_t> key;  // none for a new record
         std::vector<FieldValue> values;
+        std::vector<bool> plain;       // which values are secrets still to be sealed
+        std::vector<FieldValue> read;  // a change: the stored values Edit started from
     };
 
     FieldValue read(std::size_t column) const;
     void write(std::size_t column, const FieldValue& value);
     std::int64_t currentKey() const;
     const std::vector<FieldValue>& readCurrent() const;
+    // The stored values of a record, or none when it is no longer stored.
+    std::optional<std::vector<FieldValue>> readStored(std::int64_t key) const;
+    // Writes the pending record's values into the stored record, its secrets sealed for it.
+    void storePending(std::int64_t key) const;
+    void requireEntries(const char* operation) const;
     void moveTo(std::size_t index);
     [[noreturn]] void fail(StoreErrorCause cause, const std::string& detail) const;
     void beforeWrite(RecordWrite write) const;

@@ -102,6 +102,12 @@ void checkStore(const Connection& connection, IntegrityCheck integrity) {
     if (stored != kNoPasswordSentinel && !Vault::isVerifier(stored)) {
         throw StoreError(StoreErrorCause::Damaged, connection.file(), "password verifier damaged");
     }
+    // A first password would make a new data key, under which these values never open again.
+    if (stored == kNoPasswordSentinel &&
+        connection.queryInt64("SELECT EXISTS (SELECT 1 FROM Haupt WHERE account IS NOT NULL OR "
+                              "pin IS NOT NULL)") != 0) {
+        throw StoreError(StoreErrorCause::SecretsWithoutPassword, connection.file(), "");
+    }
 }
 
 }  // namespace merkbox::store

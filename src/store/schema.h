@@ -46,7 +46,8 @@ std::vector<SchemaRow> readSchema(const Connection& connection);
 enum class IntegrityCheck { Skip, Quick };
 
 // Proves that an open store is one of this program: both tables with their fields, and a
-// password record holding a value. Throws StoreError with the cause otherwise.
+// password record holding "#" or a verifier within the cost ceiling; beside "#", no entry may
+// hold a secret value. Throws StoreError with the cause otherwise.
 void checkStore(const Connection& connection, IntegrityCheck integrity);
 
 // Runs SQLite's integrity check (quick or full) and throws Damaged unless it reports "ok".

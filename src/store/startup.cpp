@@ -119,6 +119,7 @@ bool isContentProblem(StoreErrorCause cause) {
         case StoreErrorCause::NotAMerkboxStore:
         case StoreErrorCause::NoPasswordRecord:
         case StoreErrorCause::PasswordNull:
+        case StoreErrorCause::SecretsWithoutPassword:
         case StoreErrorCause::NotText:
         case StoreErrorCause::StoreMissing:
         case StoreErrorCause::KeyDerivationFailed:

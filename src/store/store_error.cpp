@@ -54,10 +54,16 @@ const char* causeName(StoreErrorCause cause) {
             return "table kennwort holds no record";
         case StoreErrorCause::PasswordNull:
             return "field passwort holds no value";
+        case StoreErrorCause::SecretsWithoutPassword:
+            return "entries hold secret values but no master password is stored";
         case StoreErrorCause::InUse:
             return "store in use by another program";
         case StoreErrorCause::Replaced:
             return "store file replaced or removed while open";
+        case StoreErrorCause::PasswordSetElsewhere:
+            return "a master password was stored meanwhile by another program";
+        case StoreErrorCause::PasswordChangedElsewhere:
+            return "the master password was changed meanwhile by another program";
         case StoreErrorCause::DiskFull:
             return "disk full";
         case StoreErrorCause::Io:
@@ -74,6 +80,8 @@ const char* causeName(StoreErrorCause cause) {
             return "no such field";
         case StoreErrorCause::NoSuchRecord:
             return "record no longer stored";
+        case StoreErrorCause::EntryChangedElsewhere:
+            return "entry changed or deleted meanwhile by another program";
         case StoreErrorCause::NotText:
             return "field value is not text";
         case StoreErrorCause::VaultLocked:

@@ -88,6 +88,14 @@ TEST_F(StartupWindowTest, NameWithoutValueGetsNoListItem) {
     EXPECT_FALSE(merkbox().Check1.enabled());
 }
 
+TEST_F(StartupWindowTest, NamesWithoutSecretsBesideNoPasswordOpenTheFirstStartWindow) {
+    writeStore("Merkbox.mdb", {{"Bank", std::nullopt, std::nullopt}}, std::string("#"));
+    start();
+    EXPECT_TRUE(host.isShown(startform()));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(merkbox().Combo1.items(), std::vector<std::string>{"Bank"});
+}
+
 struct PasswordCase {
     std::string name;
     std::string stored;
@@ -261,7 +269,33 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableStore{"DanglingLink",
                       [] { std::filesystem::create_symlink("Stick/Merkbox.mdb", "Merkbox.mdb"); },
                       "Die Datei „Merkbox.mdb“ kann nicht gelesen werden: Sie ist "
-                      "eine Verknüpfung, deren Ziel fehlt."}),
+                      "eine Verknüpfung, deren Ziel fehlt."},
+        // A new password would make a new key, and the secrets beside the "#"
+        // would never open again.
+        UnusableStore{"SecretsBesideNoPassword",
+                      [] {
+                          writeStore("Merkbox.mdb", {{"Bank", "DE00", "4711"}});
+                          writePassword("Merkbox.mdb", std::string("#"));
+                      },
+                      "enthält geheime Werte, aber keinen Passwort-Datensatz"},
+        UnusableStore{"OneSecretBesideNoPassword",
+                      [] {
+                          writeStore(
+                              "Merkbox.mdb",
+                              {{"Bank", std::nullopt, std::nullopt}, {"Mail", std::nullopt, "pw"}},
+                              std::string("#"));
+                      },
+                      "enthält geheime Werte, aber keinen Passwort-Datensatz"},
+        // Each try would stall for minutes; such a cost is no verifier of this
+        // program.
+        UnusableStore{"VerifierAboveTheCostCeiling",
+                      [] {
+                          writeStore("Merkbox.mdb", {{"Bank", "DE00", "4711"}});
+                          std::string verifier = *readPassword("Merkbox.mdb");
+                          verifier.replace(verifier.find("$1$"), 3, "$13$");
+                          writePassword("Merkbox.mdb", verifier);
+                      },
+                      "ist beschädigt"}),
     CaseName());
 
 // A working folder that cannot be read ends the program with one message naming the folder in

@@ -17,6 +17,10 @@ const std::string kOneBroken =
     "In der Datei „Merkbox.mdb“ lässt sich 1 geheimer Wert nicht öffnen: Er wurde verändert "
     "oder gehört zu einer anderen Datei. Dieses Feld bleibt leer; eine Sicherungskopie der Datei "
     "enthält es vielleicht noch.";
+const std::string kTwoBroken =
+    "In der Datei „Merkbox.mdb“ lassen sich 2 geheime Werte nicht öffnen: Sie wurden verändert "
+    "oder gehören zu einer anderen Datei. Diese Felder bleiben leer; eine Sicherungskopie der "
+    "Datei enthält sie vielleicht noch.";
 const std::string kThreeBroken =
     "In der Datei „Merkbox.mdb“ lassen sich 3 geheime Werte nicht öffnen: Sie wurden verändert "
     "oder gehören zu einer anderen Datei. Diese Felder bleiben leer; eine Sicherungskopie der "
@@ -106,6 +110,16 @@ const std::vector<SealedStore> kStores = {
          alterStoredValue("Merkbox.mdb", "pin", "Club");
      },
      kThreeBroken, ui::Icon::Exclamation, false},
+    // Each seal belongs to its own entry: one entry's secrets shown under another's name would
+    // mislead.
+    {"SecretsCopiedFromAnotherEntry",
+     [] {
+         writeStore("Merkbox.mdb", kEntries);
+         executeSql("Merkbox.mdb",
+                    "UPDATE Haupt SET (account, pin) = (SELECT account, pin FROM Haupt "
+                    "WHERE name = 'Bank') WHERE name = 'Mail'");
+     },
+     kTwoBroken, ui::Icon::Exclamation, false},
     {"EveryValueAltered",
      [] {
          writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/unlocked_window.h"
+#include "ui/control_error.h"
 
 namespace merkbox::testing {
 namespace {
@@ -127,6 +128,29 @@ TEST_F(PasswordChangeTest, EnterInTheSecondBoxSavesOnlyAfterTheCheck) {
     change().Text2.typeKey(ui::kKeyEnter);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(passwordOpens("Merkbox.mdb", kMasterPassword));
+}
+
+// An old copy of the file and a leaked old password must not open what was written since: the
+// values sealed after the change do not open under the key of the old verifier.
+TEST_F(PasswordChangeTest, ANewPasswordMakesANewKey) {
+    const std::optional<std::string> before = readPassword("Merkbox.mdb");
+    check(kMasterPassword);
+    change().Command4.click();
+    type(change().Text1, "Neu-Geheim");
+    type(change().Text2, "Neu-Geheim");
+    host.answer(ui::Answer::Yes);
+    change().Command3.click();
+    ASSERT_FALSE(change().loaded());
+
+    writePassword("Merkbox.mdb", before);
+    restart();
+    type(frage().Textpwfrage, kMasterPassword);
+    EXPECT_THROW(frage().Command3.click(), ui::ProgramEnded);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text.rfind("Das Passwort öffnet die Datei „Merkbox.mdb“, aber "
+                                          "keinen ihrer geheimen Werte",
+                                          0),
+              0u);
 }
 
 TEST_F(PasswordChangeTest, ANewPasswordKeepsEverySecretAndReplacesTheOldOne) {

@@ -42,14 +42,36 @@ bool CommittedStore::done() {
         return false;
     }
     bool applied = applyOperation(entries_, *inFlight_);
+    if (inFlight_->kind == Operation::Kind::Password) {
+        password_ = inFlight_->target;
+    }
     inFlight_.reset();
     return applied;
 }
 
-StoreCheck CommittedStore::check(const std::vector<Entry>& found) {
+std::vector<std::string> CommittedStore::passwords() const {
+    std::vector<std::string> passwords{password_};
+    if (inFlight_ && inFlight_->kind == Operation::Kind::Password) {
+        passwords.push_back(inFlight_->target);
+    }
+    return passwords;
+}
+
+StoreCheck CommittedStore::check(const std::vector<Entry>& found, const std::string& openedWith) {
     StoreCheck result;
     result.checked = entries_.size();
     result.inFlight = inFlight_.has_value();
+    // A password change either stored its password with every secret sealed anew, or nothing.
+    if (inFlight_ && inFlight_->kind == Operation::Kind::Password) {
+        result.passwordInFlight = true;
+        result.inFlightLanded = openedWith == inFlight_->target;
+        if (result.inFlightLanded) {
+            password_ = inFlight_->target;
+        }
+        inFlight_.reset();
+    }
+    result.wrongPassword = openedWith != password_;
+    password_ = openedWith;
     std::vector<std::vector<Entry>> candidates{entries_};
     if (inFlight_) {
         std::vector<Entry> landed = entries_;

@@ -36,7 +36,7 @@ class CommittedStoreTest : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(CommittedStoreTest, JudgesWhatAStartFound) {
     const CheckCase& c = GetParam();
-    CommittedStore store;
+    CommittedStore store("Meister");
     for (const auto& entry : {kBank, kMail}) {
         ASSERT_TRUE(store.begin(Operation{Operation::Kind::New, "", entry}));
         ASSERT_TRUE(store.done());
@@ -48,7 +48,7 @@ TEST_P(CommittedStoreTest, JudgesWhatAStartFound) {
     if (c.inFlight) {
         ASSERT_TRUE(store.begin(*c.inFlight));
     }
-    StoreCheck check = store.check(c.found);
+    StoreCheck check = store.check(c.found, "Meister");
     EXPECT_EQ(check.lost, c.lost);
     EXPECT_EQ(check.unexpected, c.unexpected);
     EXPECT_EQ(check.reordered, c.reordered);
@@ -112,8 +112,54 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"Reordered", std::nullopt, std::nullopt, {kMail, kBank}, 0, 0, true, false}),
     CaseName());
 
+// A password change under way at the kill has stored its password with every secret, or nothing;
+// a completed one must have stored it.
+struct PasswordCase {
+    std::string name;
+    bool completed;
+    std::string openedWith;
+    bool wrongPassword;
+    bool inFlightLanded;
+};
+
+void PrintTo(const PasswordCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CommittedPasswordTest : public ::testing::TestWithParam<PasswordCase> {};
+
+TEST_P(CommittedPasswordTest, JudgesThePasswordAStartOpenedWith) {
+    const PasswordCase& c = GetParam();
+    CommittedStore store("Alt");
+    ASSERT_TRUE(store.begin(Operation{Operation::Kind::New, "", kBank}));
+    ASSERT_TRUE(store.done());
+    ASSERT_TRUE(store.begin(Operation{Operation::Kind::Password, "Neu", {}}));
+    if (c.completed) {
+        ASSERT_TRUE(store.done());
+        EXPECT_EQ(store.passwords(), std::vector<std::string>{"Neu"});
+    } else {
+        EXPECT_EQ(store.passwords(), (std::vector<std::string>{"Alt", "Neu"}));
+    }
+    StoreCheck check = store.check({kBank}, c.openedWith);
+    EXPECT_EQ(check.wrongPassword, c.wrongPassword);
+    EXPECT_EQ(check.inFlightLanded, c.inFlightLanded);
+    EXPECT_EQ(check.passed(), !c.wrongPassword);
+    EXPECT_EQ(check.lost + check.unexpected, 0u);
+    // What opened the store is what the next start tries first.
+    EXPECT_EQ(store.passwords(), std::vector<std::string>{c.openedWith});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommittedPasswordTest,
+    ::testing::Values(PasswordCase{"InFlightNotLanded", false, "Alt", false, false},
+                      PasswordCase{"InFlightLanded", false, "Neu", false, true},
+                      PasswordCase{"InFlightNeitherPassword", false, "Anders", true, false},
+                      PasswordCase{"CompletedAndStored", true, "Neu", false, false},
+                      PasswordCase{"CompletedButTheOldOneOpens", true, "Alt", true, false}),
+    CaseName());
+
 TEST(CommittedStoreProtocolTest, RefusesWhatNoChildCanReport) {
-    CommittedStore store;
+    CommittedStore store("Meister");
     EXPECT_FALSE(store.done());
     ASSERT_TRUE(store.begin(kAddClub));
     EXPECT_FALSE(store.begin(kAddClub));

@@ -1,5 +1,6 @@
 // Kills the program at random moments and proves after every kill that nothing it reported
-// stored was lost. Usage: merkbox_crash_harness [--kills N] [--seed S]
+// stored was lost, that the old or the new master password opens every secret, and that the list
+// MAC matches the list. Usage: merkbox_crash_harness [--kills N] [--seed S]
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
               << "completed starts: " << figures.completedStarts << "\n"
               << "operations in flight at a kill: " << figures.operationsInFlight
               << ", landed: " << figures.operationsInFlightLanded << "\n"
+              << "password changes completed: " << figures.passwordChanges
+              << ", in flight at a kill: " << figures.passwordChangesInFlight
+              << ", landed: " << figures.passwordChangesInFlightLanded << "\n"
               << "entries found unexpectedly: " << figures.entriesUnexpected << "\n";
     for (const auto& failure : figures.failures) {
         std::cout << "failure: " << failure << "\n";

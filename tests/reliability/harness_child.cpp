@@ -29,6 +29,8 @@ namespace {
 
 constexpr std::size_t kFewEntries = 3;
 constexpr std::size_t kManyEntries = 14;
+// Of the operations, so many in a hundred are password changes.
+constexpr int kPasswordChangePercent = 8;
 
 class Reporter {
   public:
@@ -93,26 +95,46 @@ class ChildRun {
         return host_.messages.empty() ? "no message" : host_.messages.back().text;
     }
 
-    // The first start finds no master password and asks for one; every later start asks for it.
+    // The first start finds no master password and asks for one; every later start asks for it
+    // and gets the candidates in turn. Nothing but their attempt messages may be shown.
     bool unlock() {
-        TypedText password;
-        password.append(kMasterPassword);
         if (host_.isShown(windows_->startform)) {
             auto& window = windows_->startform;
-            type(window.Text1, password);
-            type(window.Text2, password);
+            password_ = plan_.passwords.front();
+            type(window.Text1, typed(password_));
+            type(window.Text2, typed(password_));
             host_.answer(ui::Answer::Yes);
             window.Command3.click();
         } else if (host_.isShown(windows_->frage)) {
-            type(windows_->frage.Textpwfrage, password);
-            windows_->frage.Command3.click();
+            for (const std::string& candidate : plan_.passwords) {
+                type(windows_->frage.Textpwfrage, typed(candidate));
+                windows_->frage.Command3.click();
+                if (merkbox().enabled()) {
+                    password_ = candidate;
+                    break;
+                }
+            }
         } else {
             return fail("no password window after the start: " + lastMessage());
         }
         if (!merkbox().enabled()) {
             return fail("the main window stays locked: " + lastMessage());
         }
+        for (const auto& message : host_.messages) {
+            const bool attempt = message.text.find(". Versuch: Das Passwort ist ungültig!") == 1;
+            const bool question = message.buttons == ui::Buttons::YesNo;
+            if (!attempt && !question && message.text != "Das Passwort wurde gespeichert!") {
+                return fail("the start reported: " + message.text);
+            }
+        }
+        report_.write(unlockedLine(password_));
         return true;
+    }
+
+    static TypedText typed(const std::string& ascii) {
+        TypedText text;
+        text.append(ascii);
+        return text;
     }
 
     // What the completed start found, read as the window reads it: a restart shows the user
@@ -143,6 +165,10 @@ class ChildRun {
     bool operate() {
         const std::size_t count = merkbox().Combo1.items().size();
         int roll = std::uniform_int_distribution<int>(0, 99)(random_);
+        if (roll < kPasswordChangePercent) {
+            return changePassword();
+        }
+        roll = std::uniform_int_distribution<int>(0, 99)(random_);
         if (count < kFewEntries || (count < kManyEntries && roll < 40)) {
             return addEntry();
         }
@@ -231,6 +257,33 @@ class ChildRun {
         return true;
     }
 
+    // A new master password through pwform: the current one proved, the new one typed twice.
+    bool changePassword() {
+        auto& change = windows_->change;
+        const std::string next =
+            "Pw" + std::to_string(plan_.index) + "." + std::to_string(++changes_);
+        merkbox().Command8.click();
+        type(change.Text7, typed(password_));
+        change.Command9.click();
+        if (change.Frame2.visible()) {
+            return fail("the current password was refused: " + lastMessage());
+        }
+        change.Command4.click();
+        type(change.Text1, typed(next));
+        type(change.Text2, typed(next));
+        const std::size_t messages = host_.messages.size();
+        const auto begun = begin(Operation{Operation::Kind::Password, next, Entry{}});
+        host_.answer(ui::Answer::Yes);
+        change.Command3.click();
+        if (change.loaded() || host_.messages.size() != messages + 2 ||
+            lastMessage() != "Das Passwort wurde gespeichert!") {
+            return fail("the password change did not complete: " + lastMessage());
+        }
+        done(begun);
+        password_ = next;
+        return true;
+    }
+
     bool deleteEntry() {
         const std::string target = randomName();
         if (!select(target)) {
@@ -265,6 +318,8 @@ class ChildRun {
     FakeHost host_;
     std::unique_ptr<WindowSet> windows_;
     int created_ = 0;
+    int changes_ = 0;
+    std::string password_;
 };
 
 }  // namespace

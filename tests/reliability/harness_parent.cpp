@@ -16,7 +16,9 @@
 #include "reliability/committed_store.h"
 #include "reliability/harness_child.h"
 #include "store/engine.h"
+#include "store/list_mac.h"
 #include "store/schema.h"
+#include "store/seal_check.h"
 #include "store/startup.h"
 #include "support/store_fixture.h"
 
@@ -112,7 +114,8 @@ class Harness {
         }
         if (pid == 0) {
             ::close(ends[0]);
-            ChildPlan plan{options_.seed * 7919u + static_cast<unsigned>(index), index, 40};
+            ChildPlan plan{options_.seed * 7919u + static_cast<unsigned>(index), index, 40,
+                           store_.passwords()};
             ::_exit(runHarnessChild(plan, ends[1]));
         }
         ::close(ends[1]);
@@ -197,6 +200,9 @@ class Harness {
             return;
         }
         switch (report->kind) {
+            case ReportLine::Kind::Unlocked:
+                child_.unlockedWith = report->text;
+                break;
             case ReportLine::Kind::Seen:
                 child_.expected = report->count;
                 child_.seen.clear();
@@ -211,13 +217,14 @@ class Harness {
                 child_.started = true;
                 ++figures_.completedStarts;
                 Durations::update(durations_.start, Clock::now() - child_.forked);
-                record(store_.check(child_.seen));
+                record(store_.check(child_.seen, child_.unlockedWith));
                 break;
             case ReportLine::Kind::Stray:
                 figures_.failures.push_back("a completed start left " + report->text);
                 break;
             case ReportLine::Kind::Begin:
                 ++child_.begun;
+                child_.changingPassword = report->operation.kind == Operation::Kind::Password;
                 if (!store_.begin(report->operation)) {
                     figures_.failures.push_back("two operations under way at once");
                 }
@@ -227,6 +234,7 @@ class Harness {
                 if (!store_.done()) {
                     figures_.failures.push_back("a completed operation had nothing to act on");
                 }
+                figures_.passwordChanges += child_.changingPassword ? 1 : 0;
                 break;
             case ReportLine::Kind::Failed:
                 child_.failed = true;
@@ -244,9 +252,17 @@ class Harness {
         if (check.reordered) {
             figures_.failures.push_back("a start found the entries in another order");
         }
+        if (check.wrongPassword) {
+            figures_.failures.push_back(
+                "a start opened the store with a password it must not hold");
+        }
+        figures_.passwordChangesInFlight += check.passwordInFlight ? 1 : 0;
+        figures_.passwordChangesInFlightLanded +=
+            check.passwordInFlight && check.inFlightLanded ? 1 : 0;
     }
 
-    // The last start runs here, through the store's own start-up steps.
+    // The last start runs here, through the store's own start-up steps, and checks once more
+    // that every secret opens and that the list MAC matches the list.
     void checkInProcess() {
         ++figures_.starts;
         try {
@@ -257,8 +273,27 @@ class Harness {
                 figures_.failures.push_back("the last start left " +
                                             std::string(store::kCopyFileName));
             }
+            const std::string stored = readPassword(store::kStoreFileName).value_or("");
+            std::string openedWith;
+            for (const std::string& password : store_.passwords()) {
+                if (openedWith.empty() && engine.vault().unlock(stored, password)) {
+                    openedWith = password;
+                }
+            }
+            if (openedWith.empty()) {
+                figures_.failures.push_back("no password known to be stored opens the store");
+                return;
+            }
+            if (store::checkSeals(database.connection(), engine.vault()).broken != 0) {
+                figures_.failures.push_back("a secret of the last start does not open");
+            }
+            if (store::checkListMac(database.connection(), engine.vault()).result !=
+                store::ListMacCheck::Result::Matches) {
+                figures_.failures.push_back("the list MAC of the last start does not match");
+            }
             ++figures_.completedStarts;
-            record(store_.check(readEntries(std::string(store::kStoreFileName))));
+            record(store_.check(readEntries(std::string(store::kStoreFileName), openedWith),
+                                openedWith));
         } catch (const std::exception& error) {
             figures_.failures.push_back(std::string("the store does not open: ") + error.what());
         }
@@ -269,6 +304,8 @@ class Harness {
         Clock::time_point forked;
         std::size_t expected = 0;
         std::vector<Entry> seen;
+        std::string unlockedWith;
+        bool changingPassword = false;
         bool started = false;
         bool failed = false;
         int begun = 0;
@@ -277,7 +314,7 @@ class Harness {
     HarnessOptions options_;
     std::ostream& log_;
     std::mt19937 random_;
-    CommittedStore store_;
+    CommittedStore store_{kMasterPassword};
     Durations durations_;
     ChildState child_;
     HarnessFigures figures_;

@@ -36,12 +36,15 @@ const char* kindName(Operation::Kind kind) {
             return "change";
         case Operation::Kind::Delete:
             return "delete";
+        case Operation::Kind::Password:
+            return "password";
     }
     return "?";
 }
 
 std::optional<Operation::Kind> kindNamed(const std::string& name) {
-    for (auto kind : {Operation::Kind::New, Operation::Kind::Change, Operation::Kind::Delete}) {
+    for (auto kind : {Operation::Kind::New, Operation::Kind::Change, Operation::Kind::Delete,
+                      Operation::Kind::Password}) {
         if (name == kindName(kind)) {
             return kind;
         }
@@ -57,6 +60,10 @@ std::string oneLine(std::string text) {
 }
 
 }  // namespace
+
+std::string unlockedLine(const std::string& password) {
+    return joined({"unlocked", password});
+}
 
 std::string seenLine(std::size_t count) {
     return joined({"seen", std::to_string(count)});
@@ -106,6 +113,9 @@ std::optional<ReportLine> parseReportLine(const std::string& line) {
         report.entry = Entry{fields[1], fields[2], fields[3]};
     } else if (word == "seen-end" && fields.size() == 1) {
         report.kind = ReportLine::Kind::SeenEnd;
+    } else if (word == "unlocked" && fields.size() == 2) {
+        report.kind = ReportLine::Kind::Unlocked;
+        report.text = fields[1];
     } else if (word == "stray" && fields.size() == 2) {
         report.kind = ReportLine::Kind::Stray;
         report.text = fields[1];
@@ -123,6 +133,9 @@ std::optional<ReportLine> parseReportLine(const std::string& line) {
 }
 
 bool applyOperation(std::vector<Entry>& entries, const Operation& operation) {
+    if (operation.kind == Operation::Kind::Password) {
+        return true;
+    }
     if (operation.kind == Operation::Kind::New) {
         entries.push_back(operation.entry);
         return true;

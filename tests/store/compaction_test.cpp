@@ -75,12 +75,15 @@ TEST_F(CompactionTest, KeysOfDeletedRecordsAreNotReusedAfterwards) {
 }
 
 TEST_F(CompactionTest, PasswordRecordKeepsItsIdentity) {
-    executeSql("Merkbox.mdb", "INSERT INTO kennwort (passwort) VALUES ('#')");
+    const std::optional<std::string> stored = readPassword("Merkbox.mdb");
+    executeSql("Merkbox.mdb", "INSERT INTO kennwort (passwort) SELECT passwort FROM kennwort");
     executeSql("Merkbox.mdb", "DELETE FROM kennwort WHERE rowid = 1");
     store::Engine engine;
     engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
     engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
-    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("#"));
+    EXPECT_EQ(readPassword("Merkbox.mdb"), stored);
+    store::Connection connection("Merkbox.mdb", testKey());
+    EXPECT_EQ(connection.queryInt64("SELECT rowid FROM kennwort"), 2);
 }
 
 // A journal that appears while the copy is made: another program is writing the store.

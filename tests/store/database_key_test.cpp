@@ -81,7 +81,7 @@ TEST_F(DatabaseKeyTest, StartupDerivesTheKeyOnce) {
         SCOPED_TRACE(storeExists ? "existing store" : "fresh store");
         std::filesystem::remove("Merkbox.mdb");
         if (storeExists) {
-            writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}}, std::string("#"), testKey());
+            writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
         }
         store::DatabaseKey key = testKey();
         store::Engine engine;

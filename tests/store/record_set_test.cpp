@@ -315,8 +315,8 @@ const std::vector<RecordSetCase> kCases = {
          records.Edit();
          records.Fields(0).SetValue("Anders");
          executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE name = 'Anna'");
-         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::NoSuchRecord);
-         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::NoSuchRecord);
+         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::EntryChangedElsewhere);
+         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::EntryChangedElsewhere);
      },
      {kBank}},
     {"FieldsOutsideTheTableFail",
@@ -337,12 +337,8 @@ TEST_P(RecordSetTest, ActsAndStoresAsExpected) {
     const RecordSetCase& scenario = GetParam();
     writeStore("Merkbox.mdb", scenario.before);
     {
-        store::Engine engine;
-        store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
-        ASSERT_TRUE(engine.vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
-        RecordSource source(engine, "Merkbox.mdb", "Haupt");
-        source.Refresh();
-        scenario.steps(source, source.Recordset());
+        UnlockedEntries entries;
+        scenario.steps(entries.source, entries.records());
     }
     EXPECT_EQ(readEntries("Merkbox.mdb"), scenario.after);
 }
@@ -351,7 +347,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordSetTest, ::testing::ValuesIn(kCases), Case
 
 class RecordSourceTest : public TempWorkingDirTest {};
 
-TEST_F(RecordSourceTest, PasswordRecordIsReachedByFieldName) {
+// The password record is read by its field's name; it is written only by the master password
+// operations, which compare it with what they read.
+TEST_F(RecordSourceTest, PasswordRecordIsReachedByFieldNameAndNotWrittenThroughIt) {
     writeStore("Merkbox.mdb", {}, std::string("#"));
     store::Engine engine;
     store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
@@ -359,10 +357,10 @@ TEST_F(RecordSourceTest, PasswordRecordIsReachedByFieldName) {
     passwords.Refresh();
     RecordSet& records = passwords.Recordset();
     EXPECT_EQ(records.Fields("passwort").Value(), std::optional<std::string>("#"));
-    records.Edit();
-    records.Fields("passwort").SetValue(" neu ");
-    records.Update();
-    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>(" neu "));
+    EXPECT_EQ(causeOf([&] { records.Edit(); }), StoreErrorCause::Database);
+    EXPECT_EQ(causeOf([&] { records.AddNew(); }), StoreErrorCause::Database);
+    EXPECT_EQ(causeOf([&] { records.Delete(); }), StoreErrorCause::Database);
+    EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("#"));
 }
 
 TEST_F(RecordSourceTest, StaysUsableAfterTheDatabaseIsReleased) {
@@ -380,13 +378,10 @@ TEST_F(RecordSourceTest, StaysUsableAfterTheDatabaseIsReleased) {
 // A walk holds one read transaction; afterwards nothing of it may linger, or every write of
 // this or another program would wait for a lock that is never given back.
 TEST_F(RecordSourceTest, WalkReadsTogetherAndLeavesNoTransactionBehind) {
-    writeStore("Merkbox.mdb", {kAnna, kBank}, std::string("#"));
-    store::Engine engine;
-    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
-    RecordSource entries(engine, "Merkbox.mdb", "Haupt");
-    entries.Refresh();
-    RecordSet& records = entries.Recordset();
-    sqlite3* handle = database.connection().handle();
+    writeStore("Merkbox.mdb", {kAnna, kBank});
+    UnlockedEntries entries;
+    RecordSet& records = entries.records();
+    sqlite3* handle = entries.database.connection().handle();
     {
         const store::ReadTogether walkLock(records.connection());
         EXPECT_EQ(sqlite3_get_autocommit(handle), 0);
@@ -443,16 +438,38 @@ TEST_F(RecordSourceTest, SecretFieldsAreSealedAndNeedTheUnlockedVault) {
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Anna", "111", "0000"}}));
 }
 
+// Sealed values are padded to whole blocks, so the stored text does not give a short PIN away.
+TEST_F(RecordSourceTest, StoredLengthDoesNotTellTheLengthOfASecret) {
+    writeStore("Merkbox.mdb", {});
+    UnlockedEntries entries;
+    RecordSet& records = entries.records();
+    for (const std::string& pin : {std::string("1"), std::string(31, '7'), std::string(32, '7')}) {
+        records.AddNew();
+        records.Fields(0).SetValue("PIN " + std::to_string(pin.size()));
+        records.Fields(2).SetValue(pin);
+        records.Update();
+    }
+    store::Connection raw("Merkbox.mdb", testKey());
+    store::Statement lengths = raw.prepare("SELECT length(pin) FROM Haupt ORDER BY rowid");
+    std::vector<std::int64_t> stored;
+    while (lengths.step()) {
+        stored.push_back(lengths.columnInt64(0));
+    }
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0], stored[1]);
+    EXPECT_GT(stored[2], stored[1]);
+    EXPECT_EQ(readEntries("Merkbox.mdb"),
+              (std::vector<Entry>{{"PIN 1", std::nullopt, "1"},
+                                  {"PIN 31", std::nullopt, std::string(31, '7')},
+                                  {"PIN 32", std::nullopt, std::string(32, '7')}}));
+}
+
 TEST_F(RecordSourceTest, SealedValueMovedToTheOtherFieldIsRefused) {
     writeStore("Merkbox.mdb", {kAnna});
     executeSql("Merkbox.mdb", "UPDATE Haupt SET account = pin");
-    store::Engine engine;
-    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
-    ASSERT_TRUE(engine.vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
-    RecordSource entries(engine, "Merkbox.mdb", "Haupt");
-    entries.Refresh();
-    EXPECT_EQ(causeOf([&] { entries.Recordset().Fields(1).Value(); }), StoreErrorCause::SealBroken);
-    EXPECT_EQ(entries.Recordset().Fields(2).Value(), kAnna.pin);
+    UnlockedEntries entries;
+    EXPECT_EQ(causeOf([&] { entries.records().Fields(1).Value(); }), StoreErrorCause::SealBroken);
+    EXPECT_EQ(entries.records().Fields(2).Value(), kAnna.pin);
 }
 
 }  // namespace

@@ -72,7 +72,17 @@ const std::vector<SealCase> kCases = {
                     "WHERE name = 'Anna') WHERE name = 'Bank'");
      },
      4,
-     0,
+     1,
+     true},
+    // Anna now stands where Bank stood, with her own secrets, and the other way round.
+    {"EntriesSwappedTheirKeys",
+     {kAnna, kBank},
+     [] {
+         executeSql("Merkbox.mdb", "UPDATE Haupt SET id = -id");
+         executeSql("Merkbox.mdb", "UPDATE Haupt SET id = 3 + id");
+     },
+     4,
+     4,
      true},
     {"PlainTextWrittenIn",
      {kAnna},
@@ -128,20 +138,17 @@ TEST_P(SealCheckTest, CountsTheValuesThatDoNotOpen) {
     const SealCase& seals = GetParam();
     writeStore("Merkbox.mdb", seals.entries);
     seals.tamper();
-    store::Engine engine;
-    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
-    ASSERT_TRUE(engine.vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
+    UnlockedEntries entries;
 
-    const store::SealCheck check = store::checkSeals(database.connection(), engine.vault());
+    const store::SealCheck check =
+        store::checkSeals(entries.database.connection(), entries.engine.vault());
     EXPECT_EQ(check.file.filename(), "Merkbox.mdb");
     EXPECT_EQ(check.sealed, seals.sealed);
     EXPECT_EQ(check.broken, seals.broken);
     EXPECT_EQ(check.allBroken(), seals.sealed > 0 && seals.broken == seals.sealed);
 
     if (seals.recordReadable && !seals.entries.empty()) {
-        RecordSource entries(engine, "Merkbox.mdb", "Haupt");
-        entries.Refresh();
-        EXPECT_EQ(readThroughRecordSet(entries.Recordset()),
+        EXPECT_EQ(readThroughRecordSet(entries.records()),
                   std::make_pair(check.sealed, check.broken));
     }
 }
@@ -153,24 +160,20 @@ class SealCheckUseTest : public TempWorkingDirTest {};
 TEST_F(SealCheckUseTest, LeavesTheRecordSetWhereItStandsAndTheStoreWritable) {
     writeStore("Merkbox.mdb", {kAnna, kBank});
     alterStoredValue("Merkbox.mdb", "account", "Anna");
-    store::Engine engine;
-    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
-    ASSERT_TRUE(engine.vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
-    RecordSource entries(engine, "Merkbox.mdb", "Haupt");
-    entries.Refresh();
-    RecordSet& records = entries.Recordset();
+    UnlockedEntries entries;
+    RecordSet& records = entries.records();
     records.MoveNext();
     records.Edit();
     records.Fields(2).SetValue("0000");
 
-    EXPECT_EQ(store::checkSeals(database.connection(), engine.vault()).broken, 1);
+    EXPECT_EQ(store::checkSeals(entries.database.connection(), entries.engine.vault()).broken, 1);
 
     EXPECT_EQ(records.Fields(0).Value(), kBank.name);
     records.Update();
     records.Edit();
     records.Fields(1).SetValue("neu");
     records.Update();
-    entries.Refresh();
+    entries.source.Refresh();
     records.MoveNext();
     EXPECT_TRUE(records.Fields(1).Value() == "neu" && records.Fields(2).Value() == "0000");
 }

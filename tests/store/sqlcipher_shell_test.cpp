@@ -62,6 +62,7 @@ TEST_F(SqlcipherShellReadTest, ReadsAStoreTheProgramWroteAndCompacted) {
     {
         store::Engine engine;
         store::Database database = store::openStoreAtStartup(engine, testKey());
+        ASSERT_TRUE(engine.vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
         store::RecordSource source(engine, "Merkbox.mdb", "Haupt");
         source.Refresh();
         store::RecordSet& records = source.Recordset();

@@ -59,7 +59,9 @@ class CompactingStartTest : public TempWorkingDirTest,
 TEST_P(CompactingStartTest, PutsTheVerifiedCopyInTheStoresPlace) {
     const bool firstStart = GetParam();
     const std::vector<Entry> entries =
-        firstStart ? std::vector<Entry>{} : std::vector<Entry>{{"Bank", "1", "2"}};
+        // No secrets: beside "#" they would make the store damaged.
+        firstStart ? std::vector<Entry>{}
+                   : std::vector<Entry>{{"Bank", std::nullopt, std::nullopt}};
     int compacted = -1;
     std::string compactedBytes;
     std::string copyBytes;

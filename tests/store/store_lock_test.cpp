@@ -45,6 +45,9 @@ TEST_F(StoreLockTest, SecondInstanceNeverReplacesAStoreInUse) {
     EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
 
     // Both go on writing to the one store, and neither loses the other's entries.
+    for (store::Engine* engine : {&first, &second}) {
+        ASSERT_TRUE(engine->vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
+    }
     store::RecordSource secondEntries(second, "Merkbox.mdb", "Haupt");
     secondEntries.Refresh();
     secondEntries.Recordset().AddNew();

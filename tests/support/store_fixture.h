@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "store/database_key.h"
+#include "store/engine.h"
 #include "store/record_set.h"
+#include "store/record_source.h"
 #include "store/store_error.h"
 #include "store/vault.h"
 
@@ -36,18 +38,48 @@ store::DatabaseKey testKey();
 inline constexpr const char* kMasterPassword = "Meister";
 inline constexpr store::KdfCost kTestCost{1, 8192};
 
-// Writes a store file directly, without the program's start-up. A master password other than
-// "#" is stored as a verifier and the entries' secret fields are sealed under its data key;
-// with "#" or no value the password and the entries are stored as they are.
+// Writes a store file directly, without the program's start-up, as the program writes it. A
+// master password other than "#" is stored as a verifier with the list MAC, and the entries'
+// secret fields are sealed under its data key; with "#" or no value the password and the
+// entries are stored as they are. The entries get the keys 1, 2, 3 ...
 void writeStore(const std::filesystem::path& file, const std::vector<Entry>& entries,
                 const FieldValue& password = std::string(kMasterPassword),
                 const store::DatabaseKey& key = testKey());
+
+// The same in the format of the stores made before seals were bound to their entry and the
+// list had its MAC: secrets sealed to their field only, a verifier alone in the password record.
+void writeFirstFormatStore(const std::filesystem::path& file, const std::vector<Entry>& entries);
+
+// A secret sealed as the first format sealed it: bound to its field alone, not padded.
+std::string sealInFirstFormat(const store::DataKey& key, const std::string& text, int field);
+// A verifier as the first format wrote it, which went without a list MAC.
+std::string wrapInFirstFormat(const store::DataKey& key, std::string_view password,
+                              store::KdfCost cost);
+
+// Makes a data key for a master password, wraps it at the test cost, and unlocks the vault with
+// it; returns the verifier.
+std::string unlockWithNewKey(store::Vault& vault, std::string_view password);
+
+// The entries of "Merkbox.mdb" in the working directory, as the program reaches them once the
+// master password has been given: the store opened, the vault unlocked, the entries refreshed.
+struct UnlockedEntries {
+    UnlockedEntries();
+
+    store::Engine engine;
+    store::Database database;
+    store::RecordSource source;
+
+    store::RecordSet& records() { return source.Recordset(); }
+};
 
 // Reads a store file on a connection of its own, in table order; secret fields are unsealed
 // with the master password when the store holds a verifier.
 std::vector<Entry> readEntries(const std::filesystem::path& file,
                                std::string_view masterPassword = kMasterPassword,
                                const store::DatabaseKey& key = testKey());
+// The names of the entries in table order, as anyone with the database password reads them.
+std::vector<FieldValue> readNames(const std::filesystem::path& file,
+                                  const store::DatabaseKey& key = testKey());
 // The stored password field as it is: "#", a verifier, or no value.
 FieldValue readPassword(const std::filesystem::path& file,
                         const store::DatabaseKey& key = testKey());

@@ -1,5 +1,6 @@
 #include "password/rules/new_password.h"
 
+#include "password/rules/password_written_elsewhere.h"
 #include "store/schema.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
@@ -21,7 +22,7 @@ void clearBoth(ui::TextBox& first, ui::TextBox& second) {
 }  // namespace
 
 bool checkAndSaveNewPassword(ui::Form& window, ui::TextBox& first, ui::TextBox& second,
-                             store::RecordSource& passwords, const StoredPassword& stored) {
+                             const SavePassword& save) {
     bool saved = false;
     ui::stopSilently([&] {
         ui::Host& host = window.host();
@@ -56,10 +57,7 @@ bool checkAndSaveNewPassword(ui::Form& window, ui::TextBox& first, ui::TextBox& 
                             ui::Icon::Question, ui::DefaultButton::First) != ui::Answer::Yes) {
             return;
         }
-        store::RecordSet& records = passwords.Recordset();
-        records.Edit();
-        records.Fields(std::string(store::kPasswordField)).SetValue(stored(one));
-        records.Update();
+        endIfPasswordWrittenElsewhere(host, [&] { save(one); });
         host.messageBox("Das Passwort wurde gespeichert!", ui::Buttons::Ok, ui::Icon::Exclamation);
         saved = true;
     });

@@ -1,0 +1,142 @@
+#include "store/master_password.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "store/list_mac.h"
+#include "store/password_record.h"
+#include "store/schema.h"
+#include "store/secret_values.h"
+#include "store/write_transaction.h"
+
+namespace merkbox::store {
+
+namespace {
+
+// Seals anew, under `to` and bound to its entry, every secret value that `from` opens (with
+// `firstFormatOnly`, only those of the first format); a value that does not open stays as it is.
+// Returns how many were sealed anew.
+std::size_t resealSecrets(const Connection& connection, const DataKey& from, const DataKey& to,
+                          bool firstFormatOnly) {
+    struct Resealed {
+        std::int64_t entry;
+        int field;
+        std::string value;
+    };
+    std::vector<Resealed> resealed;
+    // Read to the end before anything is written, so the walk never meets its own writes.
+    forEachSecret(connection, [&](const StoredSecret& secret) {
+        if (!secret.isText || (firstFormatOnly && !isFirstFormatSeal(secret.value))) {
+            return;
+        }
+        try {
+            std::string text = from.unseal(secret.value, secret.entry, secret.field);
+            resealed.push_back(
+                Resealed{secret.entry, secret.field, to.seal(text, secret.entry, secret.field)});
+            sodium_memzero(text.data(), text.size());
+        } catch (const StoreError& error) {
+            if (error.cause() != StoreErrorCause::SealBroken) {
+                throw;
+            }
+        }
+    });
+    SecretWriter writer(connection);
+    for (const Resealed& value : resealed) {
+        writer.replace(value.entry, value.field, value.value);
+    }
+    return resealed.size();
+}
+
+// The vault's cost, unless the verifier already asks for more of either.
+KdfCost upgradedCost(const KdfCost& stored, const KdfCost& wanted) {
+    return KdfCost{std::max(stored.passes, wanted.passes),
+                   std::max(stored.memoryBytes, wanted.memoryBytes)};
+}
+
+bool upgradeNeeded(const Connection& connection, const Vault& vault) {
+    const ReadTogether together(connection);
+    const PasswordRecord record = parsePasswordRecord(readPasswordRecord(connection).text);
+    const KdfCost stored = costOf(vault.verifier());
+    return !record.listMac || upgradedCost(stored, vault.cost()) != stored ||
+           isFirstFormatVerifier(vault.verifier()) || holdsFirstFormatSeals(connection);
+}
+
+}  // namespace
+
+void saveFirstPassword(const Connection& connection, Vault& vault, std::string_view password) {
+    DataKey key = DataKey::random();
+    // The key derivation takes its time before the store is locked.
+    std::string verifier = wrapDataKey(key, password, vault.cost());
+    WriteTransaction transaction(connection);
+    const StoredPasswordRecord record = readPasswordRecord(connection);
+    if (record.text != kNoPasswordSentinel) {
+        throw StoreError(StoreErrorCause::PasswordSetElsewhere, connection.file(), "");
+    }
+    replacePasswordRecord(connection, record,
+                          passwordRecordText(verifier, listMacOf(connection, key)));
+    transaction.commit();
+    vault.adopt(std::move(key), std::move(verifier));
+}
+
+void changePassword(const Connection& connection, Vault& vault, std::string_view password) {
+    const DataKey& current = vault.key();
+    DataKey key = DataKey::random();
+    std::string verifier = wrapDataKey(key, password, vault.cost());
+    WriteTransaction transaction(connection);
+    const StoredPasswordRecord record = readPasswordRecord(connection);
+    requireVaultsVerifier(connection, vault, record);
+    resealSecrets(connection, current, key, false);
+    replacePasswordRecord(connection, record,
+                          passwordRecordText(verifier, listMacOf(connection, key)));
+    transaction.commit();
+    vault.adopt(std::move(key), std::move(verifier));
+}
+
+void upgradeStore(const Connection& connection, Vault& vault, std::string_view password) {
+    try {
+        if (!upgradeNeeded(connection, vault)) {
+            return;
+        }
+        // A store of the first format gets a new data key: under the old one, a seal bound to its
+        // field only, taken from a copy made before the upgrade, would still open in any entry,
+        // and the old verifier, put back from such a copy, would open the store with an
+        // unchecked list.
+        std::optional<DataKey> newKey;
+        if (isFirstFormatVerifier(vault.verifier())) {
+            newKey = DataKey::random();
+        }
+        const DataKey& to = newKey ? *newKey : vault.key();
+        const KdfCost stored = costOf(vault.verifier());
+        const KdfCost wanted = upgradedCost(stored, vault.cost());
+        std::string verifier =
+            !newKey && wanted == stored ? vault.verifier() : wrapDataKey(to, password, wanted);
+        WriteTransaction transaction(connection);
+        const StoredPasswordRecord record = readPasswordRecord(connection);
+        requireVaultsVerifier(connection, vault, record);
+        const std::size_t migrated = resealSecrets(connection, vault.key(), to, !newKey);
+        std::optional<std::string> mac = parsePasswordRecord(record.text).listMac;
+        // Only first-format values that do not open lagged: they stay, and nothing is written.
+        if (!newKey && migrated == 0 && mac && verifier == vault.verifier()) {
+            return;
+        }
+        if (newKey || !mac) {
+            mac = listMacOf(connection, to);
+        }
+        replacePasswordRecord(connection, record, passwordRecordText(verifier, *mac));
+        transaction.commit();
+        if (newKey) {
+            vault.adopt(std::move(*newKey), std::move(verifier));
+        } else {
+            vault.replaceVerifier(std::move(verifier));
+        }
+    } catch (const StoreError&) {
+        // Read-only, full or in use: the store stays as it was, and the next unlock tries again.
+    }
+}
+
+}  // namespace merkbox::store
