@@ -12,6 +12,7 @@
 
 #include "qt/accessible_names.h"
 #include "qt/conversions.h"
+#include "qt/covered_widgets.h"
 #include "qt/drawn_controls.h"
 #include "qt/password_mask.h"
 #include "ui/controls.h"
@@ -36,9 +37,12 @@ QWidget* createLabel(const ui::Label& label, QWidget& parent) {
     return widget;
 }
 
+// A box that a frame covers is built without its text; see covered_widgets.h.
 QWidget* createTextBox(const ui::TextBox& box, QWidget& parent) {
+    const bool withText = !box.covered();
     if (box.multiLine) {
-        auto* widget = new QPlainTextEdit(multiLineForWidget(box.text()), &parent);
+        auto* widget =
+            new QPlainTextEdit(withText ? multiLineForWidget(box.text()) : QString(), &parent);
         widget->setReadOnly(box.readOnly);
         if (box.readOnly) {
             // A read-only text can still be selected and copied, from the keyboard too.
@@ -52,7 +56,9 @@ QWidget* createTextBox(const ui::TextBox& box, QWidget& parent) {
     auto* widget = new QLineEdit(&parent);
     // QLineEdit limits itself to 32767 characters unless told otherwise.
     widget->setMaxLength(box.maxLength > 0 ? box.maxLength : std::numeric_limits<int>::max());
-    widget->setText(toQString(box.text()));
+    if (withText) {
+        widget->setText(toQString(box.text()));
+    }
     widget->setReadOnly(box.readOnly);
     applyPasswordMask(*widget, box.passwordChar());
     return widget;
@@ -127,6 +133,9 @@ QWidget* createKindWidget(const ui::Control& control, QWidget& parent) {
 }
 
 void applyText(const ui::TextBox& box, QWidget& widget) {
+    if (heldOutOfReach(widget)) {
+        return;
+    }
     if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
         QString text = toQString(box.text());
         if (edit->text() != text) {
@@ -162,6 +171,9 @@ QWidget* createControlWidget(const ui::Control& control, QWidget& parent) {
         widget->setGeometry(pixelRect(control.geometry));
     }
     widget->setHidden(!control.visible());
+    if (control.covered()) {
+        holdOutOfReach(*widget);
+    }
     widget->setEnabled(control.enabled());
     widget->setToolTip(toQString(control.toolTip()));
     applyAccessibleName(control, *widget);
@@ -176,7 +188,7 @@ void applyControlProperty(const ui::Control& control, QWidget& widget, ui::Prope
     QSignalBlocker blocker(&widget);
     switch (property) {
         case ui::Property::Visible:
-            widget.setVisible(control.visible());
+            widget.setVisible(control.visible() && !heldOutOfReach(widget));
             break;
         case ui::Property::Enabled:
             widget.setEnabled(control.enabled());
@@ -214,6 +226,17 @@ void applyControlProperty(const ui::Control& control, QWidget& widget, ui::Prope
         case ui::Property::ListIndex:
             if (auto* box = qobject_cast<QComboBox*>(&widget)) {
                 box->setCurrentIndex(static_cast<const ui::ComboBox&>(control).listIndex());
+            }
+            break;
+        case ui::Property::Covered:
+            if (control.covered()) {
+                holdOutOfReach(widget);
+            } else if (heldOutOfReach(widget)) {
+                endHold(widget);
+                if (control.kind() == ui::ControlKind::TextBox) {
+                    applyText(static_cast<const ui::TextBox&>(control), widget);
+                }
+                widget.setVisible(control.visible());
             }
             break;
     }

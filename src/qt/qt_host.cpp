@@ -140,7 +140,11 @@ void QtHost::dispatch(const std::function<void()>& handler) {
         // A failure no error mode handled: store errors, control misuse, anything else.
         failFatally();
     }
-    if (--handlerDepth_ == 0) {
+    --handlerDepth_;
+    for (FormView* view : views_) {
+        view->uncoverWidgets();
+    }
+    if (handlerDepth_ == 0) {
         afterOutermostHandler();
     }
 }

@@ -43,6 +43,8 @@ class QtHost final : public ui::Host {
     // program has ended nothing runs; a failure the handler did not handle is fatal: a run-time
     // error message, then the end of the program. No exception gets past it.
     void dispatch(const std::function<void()>& handler);
+    // Whether a handler is running, one waiting in a modal window's loop included.
+    bool handlerRunning() const { return handlerDepth_ > 0; }
 
     // A window became the active one: raises the form's Form_Activate when another form was
     // active before.
