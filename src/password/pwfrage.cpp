@@ -80,7 +80,7 @@ void pwfrage::design() {
 
     ui::place(Frame1, 120, 120, 2895, 1575, 0);
     ui::place(Textpwfrage, 150, 720, 2595, 315, 1, &Frame1);
-    Textpwfrage.setPasswordChar("*");
+    ui::makeSecretBox(Textpwfrage, "*");
     Textpwfrage.maxLength = 12;
     ui::place(Label1, 3135, 180, 1365, 465, 2);
     Label1.setCaption("Merkbox");

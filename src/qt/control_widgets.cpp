@@ -15,6 +15,7 @@
 #include "qt/covered_widgets.h"
 #include "qt/drawn_controls.h"
 #include "qt/password_mask.h"
+#include "qt/secret_line_edit.h"
 #include "ui/controls.h"
 
 namespace merkbox::qt {
@@ -38,7 +39,7 @@ QWidget* createLabel(const ui::Label& label, QWidget& parent) {
 }
 
 // A box that a frame covers is built without its text; see covered_widgets.h.
-QWidget* createTextBox(const ui::TextBox& box, QWidget& parent) {
+QWidget* createTextBox(const ui::TextBox& box, QWidget& parent, SecretClipboard& clipboard) {
     const bool withText = !box.covered();
     if (box.multiLine) {
         auto* widget =
@@ -53,7 +54,7 @@ QWidget* createTextBox(const ui::TextBox& box, QWidget& parent) {
         widget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         return widget;
     }
-    auto* widget = new QLineEdit(&parent);
+    auto* widget = box.secret ? new SecretLineEdit(&parent, clipboard) : new QLineEdit(&parent);
     // QLineEdit limits itself to 32767 characters unless told otherwise.
     widget->setMaxLength(box.maxLength > 0 ? box.maxLength : std::numeric_limits<int>::max());
     if (withText) {
@@ -108,12 +109,12 @@ QWidget* createPicture(const ui::Picture& picture, QWidget& parent) {
     return widget;
 }
 
-QWidget* createKindWidget(const ui::Control& control, QWidget& parent) {
+QWidget* createKindWidget(const ui::Control& control, QWidget& parent, SecretClipboard& clipboard) {
     switch (control.kind()) {
         case ui::ControlKind::Label:
             return createLabel(static_cast<const ui::Label&>(control), parent);
         case ui::ControlKind::TextBox:
-            return createTextBox(static_cast<const ui::TextBox&>(control), parent);
+            return createTextBox(static_cast<const ui::TextBox&>(control), parent, clipboard);
         case ui::ControlKind::Button:
             return createButton(static_cast<const ui::Button&>(control), parent);
         case ui::ControlKind::CheckBox:
@@ -165,8 +166,9 @@ void applyItems(const ui::ComboBox& box, QComboBox& widget) {
 
 }  // namespace
 
-QWidget* createControlWidget(const ui::Control& control, QWidget& parent) {
-    QWidget* widget = createKindWidget(control, parent);
+QWidget* createControlWidget(const ui::Control& control, QWidget& parent,
+                             SecretClipboard& clipboard) {
+    QWidget* widget = createKindWidget(control, parent, clipboard);
     if (control.kind() != ui::ControlKind::Line) {
         widget->setGeometry(pixelRect(control.geometry));
     }

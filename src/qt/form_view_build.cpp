@@ -5,6 +5,7 @@
 #include "qt/control_widgets.h"
 #include "qt/conversions.h"
 #include "qt/form_view.h"
+#include "qt/qt_host.h"
 #include "ui/covering.h"
 
 // Building a form's window: the window itself, one widget per control, their stacking and the
@@ -56,7 +57,7 @@ QWidget* FormView::buildWidget(ui::Control& control) {
     if (control.container != nullptr && &control.container->form() == form_) {
         parent = buildWidget(*control.container);
     }
-    QWidget* widget = createControlWidget(control, *parent);
+    QWidget* widget = createControlWidget(control, *parent, host_.secretClipboard());
     widgets_.emplace(&control, widget);
     controls_.emplace(widget, &control);
     connectUserInput(control, *widget);

@@ -180,6 +180,7 @@ void QtHost::endProgram() {
     }
     modalRuns_.clear();
     activeForm_ = nullptr;
+    secretClipboard_.clear();
     // Leaves every event loop of the thread, message boxes' included.
     QCoreApplication::exit(0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qt/secret_clipboard.h"
 #include "ui/form.h"
 #include "ui/host.h"
 
@@ -55,6 +56,9 @@ class QtHost final : public ui::Host {
         std::function<ui::Answer(const std::string& text, ui::Buttons, ui::Icon)>;
     void setMessageBoxAnswerer(MessageBoxAnswerer answerer) { answerer_ = std::move(answerer); }
 
+    // Where the boxes that hold secrets copy to; a secret still there goes when the program ends.
+    SecretClipboard& secretClipboard() { return secretClipboard_; }
+
     // The window of a shown form and the widget of one of its controls, or null.
     QWidget* windowFor(const ui::Form& form) const;
     QWidget* widgetFor(const ui::Control& control) const;
@@ -90,6 +94,7 @@ class QtHost final : public ui::Host {
     int handlerDepth_ = 0;
     bool running_ = false;
     MessageBoxAnswerer answerer_;
+    SecretClipboard secretClipboard_;
 };
 
 }  // namespace merkbox::qt

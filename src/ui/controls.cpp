@@ -39,6 +39,7 @@ void TextBox::reset() {
     maxLength = 0;
     readOnly = false;
     multiLine = false;
+    secret = false;
 }
 
 void Button::click() {

@@ -40,6 +40,9 @@ class TextBox : public Control {
     int maxLength = 0;  // in characters as the widget counts them; 0 for no limit
     bool readOnly = false;
     bool multiLine = false;
+    // Holds a password, a PIN or an account number: whatever is copied from it is kept from
+    // clipboard managers and taken off the clipboard again.
+    bool secret = false;
 
     // Raised with the key's character code before the box applies the key.
     std::function<void(int code)> onKeyPress;
