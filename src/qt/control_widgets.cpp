@@ -140,7 +140,7 @@ void applyText(const ui::TextBox& box, QWidget& widget) {
     if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
         QString text = toQString(box.text());
         if (edit->text() != text) {
-            edit->setText(text);
+            setTextWiping(*edit, text);
         }
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(&widget)) {
         QString text = multiLineForWidget(box.text());

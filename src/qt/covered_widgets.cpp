@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "qt/conversions.h"
+
 namespace merkbox::qt {
 
 namespace {
@@ -19,7 +21,7 @@ void holdOutOfReach(QWidget& widget) {
     widget.setProperty(kHeldProperty, true);
     widget.hide();
     if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
-        edit->clear();
+        setTextWiping(*edit, QString());
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(&widget)) {
         area->clear();
     }

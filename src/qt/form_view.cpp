@@ -68,7 +68,7 @@ void FormView::connectUserInput(ui::Control& control, QWidget& widget) {
             // deleting, pasting.
             if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
                 connect(edit, &QLineEdit::textEdited, this, [this, &box](const QString& text) {
-                    runHandler([&] { box.userEdit(toStdString(text)); });
+                    runHandler([&] { box.userEdit(toWipedText(text).str()); });
                 });
             } else if (auto* area = qobject_cast<QPlainTextEdit*>(&widget)) {
                 connect(area, &QPlainTextEdit::textChanged, this, [this, &box, area] {

@@ -11,6 +11,7 @@
 #include "qt/form_view.h"
 #include "qt/message_box.h"
 #include "ui/control_error.h"
+#include "ui/secret_memory.h"
 
 namespace merkbox::qt {
 
@@ -141,6 +142,9 @@ void QtHost::dispatch(const std::function<void()>& handler) {
         failFatally();
     }
     --handlerDepth_;
+    // What the handler's functions kept on the stack, a password typed or checked among it,
+    // goes with them.
+    ui::scrubStack();
     for (FormView* view : views_) {
         view->uncoverWidgets();
     }

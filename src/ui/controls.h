@@ -31,7 +31,8 @@ class TextBox : public Control {
     TextBox(Form& form, std::string name) : Control(form, std::move(name), ControlKind::TextBox) {}
 
     const std::string& text() const { return text_; }
-    void setText(const std::string& text) { assign(text_, text, Property::Text); }
+    // The old text is wiped, so that no box leaves a password behind in memory.
+    void setText(const std::string& text);
     // Empty: no mask.
     const std::string& passwordChar() const { return passwordChar_; }
     void setPasswordChar(const std::string& mask) {

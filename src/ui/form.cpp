@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/control_error.h"
+#include "ui/controls.h"
 #include "ui/covering.h"
 #include "ui/host.h"
 
@@ -64,6 +65,16 @@ void Form::load() {
 }
 
 void Form::markUnloaded() {
+    // A box that held a password keeps none once its window is gone; the window hears of it
+    // while it still listens.
+    for (Control* control : controls_) {
+        if (control->kind() == ControlKind::TextBox) {
+            auto& box = static_cast<TextBox&>(*control);
+            if (box.secret) {
+                box.setText("");
+            }
+        }
+    }
     loaded_ = false;
     focus_ = nullptr;
     observer_ = nullptr;
