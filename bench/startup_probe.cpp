@@ -118,6 +118,8 @@ int runBare(int argc, char** argv) {
         const store::KeyText key = store::DatabaseKey::fromEnvironment().keyFor(file);
         sqlite3_stmt* count = nullptr;
         read = sqlite3_key(db, key.data(), key.size()) == SQLITE_OK &&
+               sqlite3_exec(db, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr) ==
+                   SQLITE_OK &&
                sqlite3_prepare_v2(db, "SELECT count(*) FROM Haupt", -1, &count, nullptr) ==
                    SQLITE_OK &&
                sqlite3_step(count) == SQLITE_ROW;

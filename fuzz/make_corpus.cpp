@@ -206,6 +206,18 @@ void writeScripts(const CorpusWriter& corpus, const SeedVault& seed) {
                          "PRAGMA writable_schema = 1",
                          "UPDATE sqlite_master SET sql = 'CREATE TABLE Haupt (id INT, name TEXT, "
                          "account TEXT, pin TEXT)' WHERE name = 'Haupt'"}));
+    // Both crashed Debian's SQLCipher 3.4.1: the first when an entry was added, the second at
+    // every start.
+    corpus.write("script-sequence-table-renamed",
+                 script(folder::kWrites, "",
+                        {"PRAGMA writable_schema = 1",
+                         "UPDATE sqlite_master SET sql = 'CREATE TABLE renamed(name,seq)' WHERE "
+                         "name = 'sqlite_sequence'"}));
+    corpus.write("script-password-table-from-select",
+                 script(0, "",
+                        {"PRAGMA writable_schema = 1",
+                         "UPDATE sqlite_master SET sql = 'CREATE TABLE kennwort AS SELECT 1 AS "
+                         "passwort' WHERE name = 'kennwort'"}));
     corpus.write("script-largest-key",
                  script(folder::kWrites, "",
                         {"INSERT INTO Haupt (id, name) VALUES (9223372036854775807, 'Ende')",
@@ -275,7 +287,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path scratch = pattern;
-    useFuzzKdfRounds();
     {
         const CorpusWriter corpus{fs::path(argv[1])};
         const SeedVault seed;

@@ -194,7 +194,6 @@ void checkUntouched(const std::map<std::string, std::string>& before,
 void fuzzStore(Mode mode, InputReader& input) {
     const std::uint8_t flags = input.byte();
     const std::string masterPassword(input.text());
-    useFuzzKdfRounds();
     workspace().clear();
     layOutFolder(mode, flags, input);
 

@@ -23,7 +23,7 @@ esac
 build="$root/build/fuzz"
 echo "=== fuzz build"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
     -DMERKBOX_FUZZ=ON -DMERKBOX_SANITIZE=ON -DMERKBOX_WERROR=ON \
     -DMERKBOX_BUILD_TESTS=OFF -DMERKBOX_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target merkbox_store_fuzzer

@@ -18,6 +18,12 @@ while read -r package; do
         missing+=("$package")
     fi
 done < <(cat "${lists[@]}")
+# npm fetches SQLCipher's source once. Debian's package provides it on a fresh machine; where an
+# npm is there already (a Node.js from elsewhere, whose package conflicts with Debian's npm), that
+# one is used.
+if ! command -v npm >/dev/null; then
+    missing+=(npm)
+fi
 
 if [ "${#missing[@]}" -eq 0 ]; then
     exit 0

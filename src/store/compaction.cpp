@@ -84,6 +84,7 @@ void writeCopy(const Connection& source, const fs::path& copy, const DatabaseKey
     attach.bind(2, keyText.view());
     attach.step();
     try {
+        source.keepStoreFormat("merkbox_copy");
         // The copy is flushed, verified and only then renamed into place; until then a crash
         // leaves a stale copy that the next start discards. So its own journal and syncs would
         // only slow every start down: one transaction, no journal, no syncs.

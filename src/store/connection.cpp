@@ -208,6 +208,9 @@ Connection::Connection(const std::filesystem::path& file, const DatabaseKey& key
         if (rc != SQLITE_OK) {
             fail(rc, "key");
         }
+        keepStoreFormat("main");
+        // A file keyed with the password alone is derived by SQLCipher with the key's rounds.
+        execute("PRAGMA kdf_iter = " + std::to_string(key.derivationRounds()));
         sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
         execute("PRAGMA cell_size_check = ON");
         // A wrong key shows only at the first read, so read the schema now.
@@ -254,6 +257,10 @@ int Connection::changes() const {
     return sqlite3_changes(db_);
 }
 
+void Connection::keepStoreFormat(std::string_view schema) const {
+    execute("PRAGMA " + quoteIdentifier(schema) + ".cipher_compatibility = 3");
+}
+
 void Connection::ensureNotReplaced() const {
     struct stat now {};
     if (::stat(file_.c_str(), &now) != 0 || now.st_dev != device_ || now.st_ino != inode_) {
@@ -265,7 +272,23 @@ void Connection::fail(int resultCode, std::string_view operation) const {
     std::string detail(operation);
     detail += ": ";
     detail += db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(resultCode);
-    throw StoreError(causeOf(resultCode), file_, detail);
+    StoreErrorCause cause = causeOf(resultCode);
+    if ((resultCode & 0xff) == SQLITE_ERROR && pageCheckFailed()) {
+        cause = StoreErrorCause::Damaged;
+    }
+    throw StoreError(cause, file_, detail);
+}
+
+bool Connection::pageCheckFailed() const {
+    // A page past the first that fails its check (altered, or cut short) comes back from SQLCipher
+    // as a plain SQL error; only the codec's status tells it from a fault of the statement.
+    sqlite3_stmt* status = nullptr;
+    const bool failed =
+        db_ != nullptr &&
+        sqlite3_prepare_v2(db_, "PRAGMA cipher_status", -1, &status, nullptr) == SQLITE_OK &&
+        sqlite3_step(status) == SQLITE_ROW && sqlite3_column_int(status, 0) == 0;
+    sqlite3_finalize(status);
+    return failed;
 }
 
 }  // namespace merkbox::store

@@ -70,12 +70,19 @@ class Connection {
     std::int64_t lastInsertKey() const;
     int changes() const;
 
+    // Every store keeps SQLCipher 3's format (1 KiB pages, HMAC-SHA1, PBKDF2-HMAC-SHA1), which
+    // Debian's sqlcipher shell reads as well. SQLCipher keeps these settings per keyed schema
+    // ("main" or an attached one): they take effect after its key and before its first page.
+    void keepStoreFormat(std::string_view schema) const;
+
     // Writes go only to the file this connection opened, never to one renamed over it since.
     void ensureNotReplaced() const;
 
     [[noreturn]] void fail(int resultCode, std::string_view operation) const;
 
   private:
+    bool pageCheckFailed() const;
+
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     dev_t device_ = 0;

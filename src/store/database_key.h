@@ -40,8 +40,9 @@ class DatabaseKey {
     static constexpr int kDerivationRounds = 64000;
 
     explicit DatabaseKey(std::string_view password);
-    // For stores made with other rounds through SQLCipher's setting (the fuzzer's corpus, which
-    // keeps each input cheap); the program always takes the default.
+    // For stores made with other rounds (the fuzzer's corpus, which keeps each input cheap); a
+    // connection hands SQLCipher the same rounds for files keyed with the password alone. The
+    // program always takes the default.
     DatabaseKey(std::string_view password, int derivationRounds);
     DatabaseKey(const DatabaseKey& other);
     DatabaseKey& operator=(const DatabaseKey& other);
@@ -58,6 +59,8 @@ class DatabaseKey {
     KeyText keyFor(const std::filesystem::path& file) const;
     // The derived key with the salt, as SQLCipher's raw key text x'<key><salt>'.
     KeyText rawKey(const Salt& salt) const;
+
+    int derivationRounds() const { return rounds_; }
 
     // How many times this key has run the derivation; the last salt's result is kept.
     int derivations() const;

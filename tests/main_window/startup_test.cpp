@@ -222,6 +222,15 @@ INSTANTIATE_TEST_SUITE_P(
                                         executeSql("Merkbox.mdb", "DROP TABLE Haupt");
                                     },
                                     "keine Merkbox-Datei"},
+                      UnusableStore{"SchemaCraftedToCrashTheEngine",
+                                    [] {
+                                        writeStore("Merkbox.mdb", {});
+                                        editSchema("Merkbox.mdb",
+                                                   "UPDATE sqlite_master SET sql = 'CREATE TABLE "
+                                                   "kennwort AS SELECT 1 AS passwort' WHERE name "
+                                                   "= 'kennwort'");
+                                    },
+                                    "ist beschädigt"},
                       UnusableStore{"StoreMissingBesideItsCopy",
                                     [] { writeStore("XMerkbox.mdb", {}); }, "XMerkbox.mdb"}),
     CaseName());

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "store/engine.h"
+#include "store/record_set.h"
+#include "store/record_source.h"
 #include "store/startup.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
@@ -44,6 +47,39 @@ TEST_F(SqlcipherShellTest, OpensTheStoreWithTheDatabasePassword) {
     EXPECT_NE(output.find("Haupt"), std::string::npos);
     EXPECT_NE(output.find("kennwort"), std::string::npos);
     EXPECT_NE(output.find("[#]"), std::string::npos);
+}
+
+// Entries written, deleted (pages freed and overwritten) and compacted by the program: every
+// page the program's engine writes is one the shell reads.
+class SqlcipherShellReadTest : public TempWorkingDirTest {};
+
+TEST_F(SqlcipherShellReadTest, ReadsAStoreTheProgramWroteAndCompacted) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 300; ++i) {
+        entries.push_back({"Eintrag " + std::to_string(i), std::string(60, 'k'), "1234"});
+    }
+    writeStore("Merkbox.mdb", entries);
+    {
+        store::Engine engine;
+        store::Database database = store::openStoreAtStartup(engine, testKey());
+        store::RecordSource source(engine, "Merkbox.mdb", "Haupt");
+        source.Refresh();
+        store::RecordSet& records = source.Recordset();
+        for (int i = 0; i < 100; ++i) {
+            records.MoveFirst();
+            records.Delete();
+        }
+    }
+    {
+        store::Engine engine;
+        store::Database database = store::openStoreAtStartup(engine, testKey());
+    }
+    std::string output = runShell(
+        "PRAGMA key = 'ruth5071';\nPRAGMA integrity_check;\nSELECT 'count ' || count(*) FROM "
+        "Haupt;\nSELECT name FROM Haupt ORDER BY id LIMIT 1;\n");
+    EXPECT_NE(output.find("ok\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("count 200\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Eintrag 100\n"), std::string::npos) << output;
 }
 
 TEST_F(SqlcipherShellTest, ReadsNothingWithoutThePassword) {

@@ -133,9 +133,7 @@ std::string storeWithEntries(int count) {
 // A store whose schema was edited behind SQLite's back, as only a crafted file would be.
 void craftSchema(const std::string& edit) {
     writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
-    store::Connection connection("Merkbox.mdb", testKey());
-    connection.execute("PRAGMA writable_schema = 1");
-    connection.execute(edit);
+    editSchema("Merkbox.mdb", edit);
 }
 
 const std::vector<BadStore> kBadStores = {
@@ -201,16 +199,26 @@ const std::vector<BadStore> kBadStores = {
          executeSql("Merkbox.mdb", "CREATE TABLE fremd (x)");
      },
      StoreErrorCause::NotAMerkboxStore},
+    // Schemas that SQLite itself refuses to load are damaged files, whatever made them so.
     {"TableFiledUnderAnotherType",
      [] { craftSchema("UPDATE sqlite_master SET type = 'tablI' WHERE name = 'kennwort'"); },
-     StoreErrorCause::NotAMerkboxStore},
+     StoreErrorCause::Damaged},
+    // Adding an entry to this store crashed Debian's SQLCipher 3.4.1 (the fuzzer's find).
     {"SequenceTableRenamed",
      [] {
          craftSchema(
              "UPDATE sqlite_master SET sql = 'CREATE TABLE renamed(name,seq)' "
              "WHERE name = 'sqlite_sequence'");
      },
-     StoreErrorCause::NotAMerkboxStore},
+     StoreErrorCause::Damaged},
+    // Debian's SQLCipher 3.4.1 crashed loading this schema, at every start.
+    {"PasswordTableMadeFromASelect",
+     [] {
+         craftSchema(
+             "UPDATE sqlite_master SET sql = 'CREATE TABLE kennwort AS SELECT 1 AS passwort' "
+             "WHERE name = 'kennwort'");
+     },
+     StoreErrorCause::Damaged},
 };
 
 class BadStoreTest : public TempWorkingDirTest, public ::testing::WithParamInterface<BadStore> {};

@@ -136,6 +136,13 @@ void executeSql(const std::filesystem::path& file, std::string_view sql,
     connection.execute(sql);
 }
 
+void editSchema(const std::filesystem::path& file, std::string_view sql,
+                const store::DatabaseKey& key) {
+    store::Connection connection(file, key);
+    connection.execute("PRAGMA writable_schema = 1");
+    connection.execute(sql);
+}
+
 std::string fileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

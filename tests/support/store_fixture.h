@@ -66,6 +66,11 @@ void alterStoredValue(const std::filesystem::path& file, std::string_view column
 void executeSql(const std::filesystem::path& file, std::string_view sql,
                 const store::DatabaseKey& key = testKey());
 
+// Runs SQL on the schema table itself (with writable_schema), as only someone crafting a file
+// would.
+void editSchema(const std::filesystem::path& file, std::string_view sql,
+                const store::DatabaseKey& key = testKey());
+
 std::string fileBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
