@@ -146,6 +146,10 @@ class Run {
 }
 
 TEST(QtMemoryTest, NoCopyOfTheMasterPasswordIsLeftAfterTheUnlock) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed blocks unchanged in its quarantine, to catch "
+                    "their use, and its shadow memory spans terabytes that the scan would read";
+#endif
     // In a process of its own, so that nothing another test did lies in the memory scanned.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(unlockAndScan(), ::testing::ExitedWithCode(0), "");
