@@ -3,6 +3,8 @@
 #include <sys/auxv.h>
 #include <unistd.h>
 
+#include <array>
+#include <climits>
 #include <cstdlib>
 #include <sstream>
 
@@ -54,7 +56,14 @@ void restartWipingFreedMemory(char** argv) {
     if (::setenv(kTunablesVariable, tunables.c_str(), 1) != 0) {
         return;
     }
-    ::execv("/proc/self/exe", argv);
+    // Started by its own path rather than as /proc/self/exe, so that it keeps its name in the
+    // process list.
+    std::array<char, PATH_MAX> path{};
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) {
+        return;
+    }
+    ::execv(path.data(), argv);
     // Still here: the program goes on as it is, with freed memory left as it was.
 }
 

@@ -100,9 +100,14 @@ bool freedBlockKeepsItsText() {
     app::restartWipingFreedMemory(argv.data());
     const bool wiping = app::wipesFreedMemory(std::getenv("GLIBC_TUNABLES"));
     const bool kept = freedBlockKeepsItsText();
-    std::fprintf(stderr, "tunables in effect %d, freed text kept %d\n", wiping ? 1 : 0,
-                 kept ? 1 : 0);
-    std::exit(wiping && !kept ? 0 : 1);
+    // The kernel names a process after the file it was started from, cut to 15 characters.
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    const bool named = name == std::string(program_invocation_short_name).substr(0, 15);
+    std::fprintf(stderr, "tunables in effect %d, freed text kept %d, name %s\n", wiping ? 1 : 0,
+                 kept ? 1 : 0, name.c_str());
+    std::exit(wiping && !kept && named ? 0 : 1);
 }
 
 TEST(FreedMemoryTest, TheProgramStartsItselfAgainAndThenOverwritesWhatItFrees) {
