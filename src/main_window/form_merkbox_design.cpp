@@ -17,9 +17,8 @@ std::string windowTitle() {
            std::to_string(kVersionRevision);
 }
 
-void displayBox(ui::TextBox& box, const std::string& mask) {
+void displayBox(ui::TextBox& box) {
     box.readOnly = true;
-    box.setPasswordChar(mask);
     box.font = ui::msSansSerifBold();
 }
 
@@ -57,11 +56,13 @@ void FormMerkbox::design() {
     ui::styleLabel(Label7, "PIN / Kennwort", ui::smallFonts(), ui::kDarkGrey);
 
     ui::place(Text6, 195, 1500, 2715, 315, 19);
-    displayBox(Text6, "");
+    displayBox(Text6);
     ui::place(Text5, 3060, 1500, 1440, 315, 18);
-    displayBox(Text5, "#");
+    displayBox(Text5);
+    ui::makeSecretBox(Text5, "#");
     ui::place(Text4, 4650, 1500, 1440, 315, 17);
-    displayBox(Text4, "#");
+    displayBox(Text4);
+    ui::makeSecretBox(Text4, "#");
 
     ui::place(Label2, 270, 1965, 2790, 240, 20);
     ui::styleLabel(Label2, "Eintrag auswählen", ui::smallFonts(), ui::kDarkGrey);
@@ -69,10 +70,10 @@ void FormMerkbox::design() {
     ui::place(Text1, 195, 2175, 2715, 315, 4);
     Text1.setVisible(false);
     ui::place(Text2, 3060, 2175, 1440, 315, 5);
-    Text2.setPasswordChar("#");
+    ui::makeSecretBox(Text2, "#");
     Text2.setVisible(false);
     ui::place(Text3, 4650, 2175, 1440, 315, 6);
-    Text3.setPasswordChar("#");
+    ui::makeSecretBox(Text3, "#");
     Text3.setVisible(false);
 
     ui::place(Command6, 210, 2580, 600, 240, 14);

@@ -14,7 +14,7 @@ void designRow(ui::Frame& frame, ui::Label& label, const std::string& number, ui
     label.setCaption(number);
     label.backColor = ui::kLightOrange;
     ui::place(box, 555, top, 2415, 315, tabIndex, &frame);
-    box.setPasswordChar(mask);
+    ui::makeSecretBox(box, mask);
     box.maxLength = 12;
 }
 

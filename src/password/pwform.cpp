@@ -5,6 +5,7 @@
 #include "store/master_password.h"
 #include "store/vault.h"
 #include "ui/host.h"
+#include "ui/secret_memory.h"
 
 namespace merkbox::password {
 
@@ -39,7 +40,7 @@ void pwform::Text7_KeyPress(int code) {
 }
 
 void pwform::Command9_Click() {
-    const std::string typed = Text7.text();
+    const ui::WipedText typed(Text7.text());
     checkPassword(
         *this, Text7, attempts, merkbox_->Daten2,
         [](const std::string& verifier, const std::string& password) {
@@ -53,8 +54,8 @@ void pwform::Command9_Click() {
             [this, &typed] {
                 Frame2.setVisible(false);
                 // The boxes hold the current password, as the text that passed the check.
-                Text1.setText(typed);
-                Text2.setText(typed);
+                Text1.setText(typed.str());
+                Text2.setText(typed.str());
                 setFocus(Text1);
                 Command3.setEnabled(true);
                 Command4.setEnabled(true);

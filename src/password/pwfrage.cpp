@@ -5,6 +5,7 @@
 #include "ui/design_helpers.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
+#include "ui/secret_memory.h"
 
 namespace merkbox::password {
 
@@ -29,7 +30,7 @@ void pwfrage::Form_QueryUnload() {
 // earlier format is brought up to date.
 void pwfrage::Command3_Click() {
     main_window::FormMerkbox& merkbox = *merkbox_;
-    const std::string typed = Textpwfrage.text();
+    const ui::WipedText typed(Textpwfrage.text());
     checkPassword(
         *this, Textpwfrage, attempts, merkbox.Daten2,
         [&](const std::string& stored, const std::string& password) {
@@ -59,7 +60,7 @@ void pwfrage::Command3_Click() {
                     host().messageBox(listChangedText(list.file), ui::Buttons::Ok,
                                       ui::Icon::Exclamation);
                 }
-                merkbox.upgradeStore(typed);
+                merkbox.upgradeStore(typed.str());
                 merkbox.loadShownSecrets();
                 merkbox.setEnabled(true);
                 host().unload(*this);
@@ -89,7 +90,7 @@ void pwfrage::design() {
 
     ui::place(Frame1, 120, 120, 2895, 1575, 0);
     ui::place(Textpwfrage, 150, 720, 2595, 315, 1, &Frame1);
-    Textpwfrage.setPasswordChar("*");
+    ui::makeSecretBox(Textpwfrage, "*");
     Textpwfrage.maxLength = 12;
     ui::place(Label1, 3135, 180, 1365, 465, 2);
     Label1.setCaption("Merkbox");

@@ -12,8 +12,10 @@
 
 #include "qt/accessible_names.h"
 #include "qt/conversions.h"
+#include "qt/covered_widgets.h"
 #include "qt/drawn_controls.h"
 #include "qt/password_mask.h"
+#include "qt/secret_line_edit.h"
 #include "ui/controls.h"
 
 namespace merkbox::qt {
@@ -36,9 +38,12 @@ QWidget* createLabel(const ui::Label& label, QWidget& parent) {
     return widget;
 }
 
-QWidget* createTextBox(const ui::TextBox& box, QWidget& parent) {
+// A box that a frame covers is built without its text; see covered_widgets.h.
+QWidget* createTextBox(const ui::TextBox& box, QWidget& parent, SecretClipboard& clipboard) {
+    const bool withText = !box.covered();
     if (box.multiLine) {
-        auto* widget = new QPlainTextEdit(multiLineForWidget(box.text()), &parent);
+        auto* widget =
+            new QPlainTextEdit(withText ? multiLineForWidget(box.text()) : QString(), &parent);
         widget->setReadOnly(box.readOnly);
         if (box.readOnly) {
             // A read-only text can still be selected and copied, from the keyboard too.
@@ -49,10 +54,12 @@ QWidget* createTextBox(const ui::TextBox& box, QWidget& parent) {
         widget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         return widget;
     }
-    auto* widget = new QLineEdit(&parent);
+    auto* widget = box.secret ? new SecretLineEdit(&parent, clipboard) : new QLineEdit(&parent);
     // QLineEdit limits itself to 32767 characters unless told otherwise.
     widget->setMaxLength(box.maxLength > 0 ? box.maxLength : std::numeric_limits<int>::max());
-    widget->setText(toQString(box.text()));
+    if (withText) {
+        widget->setText(toQString(box.text()));
+    }
     widget->setReadOnly(box.readOnly);
     applyPasswordMask(*widget, box.passwordChar());
     return widget;
@@ -102,12 +109,12 @@ QWidget* createPicture(const ui::Picture& picture, QWidget& parent) {
     return widget;
 }
 
-QWidget* createKindWidget(const ui::Control& control, QWidget& parent) {
+QWidget* createKindWidget(const ui::Control& control, QWidget& parent, SecretClipboard& clipboard) {
     switch (control.kind()) {
         case ui::ControlKind::Label:
             return createLabel(static_cast<const ui::Label&>(control), parent);
         case ui::ControlKind::TextBox:
-            return createTextBox(static_cast<const ui::TextBox&>(control), parent);
+            return createTextBox(static_cast<const ui::TextBox&>(control), parent, clipboard);
         case ui::ControlKind::Button:
             return createButton(static_cast<const ui::Button&>(control), parent);
         case ui::ControlKind::CheckBox:
@@ -127,10 +134,13 @@ QWidget* createKindWidget(const ui::Control& control, QWidget& parent) {
 }
 
 void applyText(const ui::TextBox& box, QWidget& widget) {
+    if (heldOutOfReach(widget)) {
+        return;
+    }
     if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
         QString text = toQString(box.text());
         if (edit->text() != text) {
-            edit->setText(text);
+            setTextWiping(*edit, text);
         }
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(&widget)) {
         QString text = multiLineForWidget(box.text());
@@ -156,12 +166,16 @@ void applyItems(const ui::ComboBox& box, QComboBox& widget) {
 
 }  // namespace
 
-QWidget* createControlWidget(const ui::Control& control, QWidget& parent) {
-    QWidget* widget = createKindWidget(control, parent);
+QWidget* createControlWidget(const ui::Control& control, QWidget& parent,
+                             SecretClipboard& clipboard) {
+    QWidget* widget = createKindWidget(control, parent, clipboard);
     if (control.kind() != ui::ControlKind::Line) {
         widget->setGeometry(pixelRect(control.geometry));
     }
     widget->setHidden(!control.visible());
+    if (control.covered()) {
+        holdOutOfReach(*widget);
+    }
     widget->setEnabled(control.enabled());
     widget->setToolTip(toQString(control.toolTip()));
     applyAccessibleName(control, *widget);
@@ -176,7 +190,7 @@ void applyControlProperty(const ui::Control& control, QWidget& widget, ui::Prope
     QSignalBlocker blocker(&widget);
     switch (property) {
         case ui::Property::Visible:
-            widget.setVisible(control.visible());
+            widget.setVisible(control.visible() && !heldOutOfReach(widget));
             break;
         case ui::Property::Enabled:
             widget.setEnabled(control.enabled());
@@ -214,6 +228,17 @@ void applyControlProperty(const ui::Control& control, QWidget& widget, ui::Prope
         case ui::Property::ListIndex:
             if (auto* box = qobject_cast<QComboBox*>(&widget)) {
                 box->setCurrentIndex(static_cast<const ui::ComboBox&>(control).listIndex());
+            }
+            break;
+        case ui::Property::Covered:
+            if (control.covered()) {
+                holdOutOfReach(widget);
+            } else if (heldOutOfReach(widget)) {
+                endHold(widget);
+                if (control.kind() == ui::ControlKind::TextBox) {
+                    applyText(static_cast<const ui::TextBox&>(control), widget);
+                }
+                widget.setVisible(control.visible());
             }
             break;
     }

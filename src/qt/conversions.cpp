@@ -1,10 +1,13 @@
 #include "qt/conversions.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFont>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 #include <cmath>
+#include <cstring>
 
 namespace merkbox::qt {
 
@@ -24,6 +27,30 @@ QString imagePath(const std::string& picture) {
 }
 
 }  // namespace
+
+ui::WipedText toWipedText(const QString& text) {
+    QByteArray utf8 = text.toUtf8();
+    ui::WipedText copy(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    // The array is this function's alone; growing it to its capacity does not move it.
+    utf8.resize(utf8.capacity());
+    explicit_bzero(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    return copy;
+}
+
+void wipe(QString& text) {
+    if (text.isDetached()) {
+        text.resize(text.capacity());
+        explicit_bzero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    }
+    text.clear();
+}
+
+void setTextWiping(QLineEdit& edit, const QString& text) {
+    // Shares the line edit's buffer until the line edit lets go of it.
+    QString old = edit.text();
+    edit.setText(text);
+    wipe(old);
+}
 
 int pixels(int twips) {
     return static_cast<int>(std::lround(static_cast<double>(twips) / ui::kTwipsPerPixel));

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "ui/geometry.h"
+#include "ui/secret_memory.h"
 
+class QLineEdit;
 class QWidget;
 
 namespace merkbox::qt {
@@ -22,6 +24,14 @@ inline QString toQString(const std::string& text) {
 inline std::string toStdString(const QString& text) {
     return text.toStdString();
 }
+
+// The text a box's widget hands over, which may be a password: neither the copy nor what the
+// conversion passed through is left in memory.
+ui::WipedText toWipedText(const QString& text);
+// Overwrites the text's buffer if it is the only holder of it, then empties the text.
+void wipe(QString& text);
+// Gives the line edit its new text and wipes the buffer of the old one, which it held alone.
+void setTextWiping(QLineEdit& edit, const QString& text);
 
 int pixels(int twips);
 QRect pixelRect(const ui::Geometry& geometry);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "qt/control_widgets.h"
 #include "qt/conversions.h"
@@ -67,7 +68,7 @@ void FormView::connectUserInput(ui::Control& control, QWidget& widget) {
             // deleting, pasting.
             if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
                 connect(edit, &QLineEdit::textEdited, this, [this, &box](const QString& text) {
-                    runHandler([&] { box.userEdit(toStdString(text)); });
+                    runHandler([&] { box.userEdit(toWipedText(text).str()); });
                 });
             } else if (auto* area = qobject_cast<QPlainTextEdit*>(&widget)) {
                 connect(area, &QPlainTextEdit::textChanged, this, [this, &box, area] {
@@ -113,7 +114,13 @@ void FormView::connectUserInput(ui::Control& control, QWidget& widget) {
 void FormView::observeForm() {
     for (ui::Control* control : form_->controls()) {
         control->setObserver([this](ui::Control& changed, ui::Property property) {
-            if (QWidget* widget = widgetFor(changed)) {
+            QWidget* widget = widgetFor(changed);
+            if (widget == nullptr) {
+                return;
+            }
+            if (property == ui::Property::Covered) {
+                applyCovering(changed, *widget);
+            } else {
                 applyControlProperty(changed, *widget, property);
             }
         });
@@ -122,6 +129,25 @@ void FormView::observeForm() {
         [this](ui::Form&, ui::FormProperty property) { applyFormProperty(property); });
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget* /*old*/, QWidget* now) { followFocus(now); });
+}
+
+// Covering takes effect at once; uncovering once the handler is done, so that the widget only
+// ever shows the state the handler left, never one it passed through.
+void FormView::applyCovering(ui::Control& control, QWidget& widget) {
+    if (control.covered() || !host_.handlerRunning()) {
+        applyControlProperty(control, widget, ui::Property::Covered);
+    } else {
+        uncovered_.push_back(&control);
+    }
+}
+
+void FormView::uncoverWidgets() {
+    for (ui::Control* control : std::exchange(uncovered_, {})) {
+        QWidget* widget = widgetFor(*control);
+        if (form_ != nullptr && widget != nullptr && !control->covered()) {
+            applyControlProperty(*control, *widget, ui::Property::Covered);
+        }
+    }
 }
 
 void FormView::applyFormProperty(ui::FormProperty property) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -30,6 +31,10 @@ class FormView : public QWidget {
     // Gives the keyboard focus to the form's focus control, if it has one.
     void applyFocus();
 
+    // Gives the widgets that a frame no longer covers their text and visibility back. A handler
+    // may hide a frame before it masks what lay behind, so this waits until the handler is done.
+    void uncoverWidgets();
+
   protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,6 +48,7 @@ class FormView : public QWidget {
     void orderTabs();
     void connectUserInput(ui::Control& control, QWidget& widget);
     void observeForm();
+    void applyCovering(ui::Control& control, QWidget& widget);
     void applyFormProperty(ui::FormProperty property);
     void followFocus(QWidget* now);
     bool keyPressed(ui::TextBox& box, int code);
@@ -52,6 +58,7 @@ class FormView : public QWidget {
     ui::Form* form_;
     std::unordered_map<const ui::Control*, QWidget*> widgets_;
     std::unordered_map<const QObject*, ui::Control*> controls_;
+    std::vector<ui::Control*> uncovered_;  // waiting for the handler to end
 };
 
 }  // namespace merkbox::qt

@@ -5,6 +5,8 @@
 #include "qt/control_widgets.h"
 #include "qt/conversions.h"
 #include "qt/form_view.h"
+#include "qt/qt_host.h"
+#include "ui/covering.h"
 
 // Building a form's window: the window itself, one widget per control, their stacking and the
 // tab order.
@@ -55,33 +57,23 @@ QWidget* FormView::buildWidget(ui::Control& control) {
     if (control.container != nullptr && &control.container->form() == form_) {
         parent = buildWidget(*control.container);
     }
-    QWidget* widget = createControlWidget(control, *parent);
+    QWidget* widget = createControlWidget(control, *parent, host_.secretClipboard());
     widgets_.emplace(&control, widget);
     controls_.emplace(widget, &control);
     connectUserInput(control, *widget);
     return widget;
 }
 
-// Shapes and lines lie lowest, labels above them and below every other control; a frame covers
-// the controls behind it, and its own controls come along with it.
+// The widgets lie over each other as the window layer says its controls do (ui/covering.h), so
+// that what the window layer takes to be covered is what the user sees covered: raising each in
+// that order, lowest first, leaves the last raised on top among its siblings.
 void FormView::stackControls() {
-    const std::vector<ui::Control*>& controls = form_->controls();
-    auto lowerEach = [&](auto&& matches) {
-        // Lowering from the last to the first keeps their order among themselves.
-        for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-            if (matches((*it)->kind())) {
-                widgetFor(**it)->lower();
-            }
-        }
-    };
-    lowerEach([](ui::ControlKind kind) { return kind == ui::ControlKind::Label; });
-    lowerEach([](ui::ControlKind kind) {
-        return kind == ui::ControlKind::Shape || kind == ui::ControlKind::Line;
+    std::vector<ui::Control*> controls = form_->controls();
+    std::stable_sort(controls.begin(), controls.end(), [](const auto* a, const auto* b) {
+        return ui::stackingLayer(a->kind()) < ui::stackingLayer(b->kind());
     });
     for (ui::Control* control : controls) {
-        if (control->kind() == ui::ControlKind::Frame) {
-            widgetFor(*control)->raise();
-        }
+        widgetFor(*control)->raise();
     }
 }
 

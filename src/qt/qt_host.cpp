@@ -11,6 +11,7 @@
 #include "qt/form_view.h"
 #include "qt/message_box.h"
 #include "ui/control_error.h"
+#include "ui/secret_memory.h"
 
 namespace merkbox::qt {
 
@@ -140,7 +141,14 @@ void QtHost::dispatch(const std::function<void()>& handler) {
         // A failure no error mode handled: store errors, control misuse, anything else.
         failFatally();
     }
-    if (--handlerDepth_ == 0) {
+    --handlerDepth_;
+    // What the handler's functions kept on the stack, a password typed or checked among it,
+    // goes with them.
+    ui::scrubStack();
+    for (FormView* view : views_) {
+        view->uncoverWidgets();
+    }
+    if (handlerDepth_ == 0) {
         afterOutermostHandler();
     }
 }
@@ -176,6 +184,7 @@ void QtHost::endProgram() {
     }
     modalRuns_.clear();
     activeForm_ = nullptr;
+    secretClipboard_.clear();
     // Leaves every event loop of the thread, message boxes' included.
     QCoreApplication::exit(0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qt/secret_clipboard.h"
 #include "ui/form.h"
 #include "ui/host.h"
 
@@ -43,6 +44,8 @@ class QtHost final : public ui::Host {
     // program has ended nothing runs; a failure the handler did not handle is fatal: a run-time
     // error message, then the end of the program. No exception gets past it.
     void dispatch(const std::function<void()>& handler);
+    // Whether a handler is running, one waiting in a modal window's loop included.
+    bool handlerRunning() const { return handlerDepth_ > 0; }
 
     // A window became the active one: raises the form's Form_Activate when another form was
     // active before.
@@ -52,6 +55,9 @@ class QtHost final : public ui::Host {
     using MessageBoxAnswerer =
         std::function<ui::Answer(const std::string& text, ui::Buttons, ui::Icon)>;
     void setMessageBoxAnswerer(MessageBoxAnswerer answerer) { answerer_ = std::move(answerer); }
+
+    // Where the boxes that hold secrets copy to; a secret still there goes when the program ends.
+    SecretClipboard& secretClipboard() { return secretClipboard_; }
 
     // The window of a shown form and the widget of one of its controls, or null.
     QWidget* windowFor(const ui::Form& form) const;
@@ -88,6 +94,7 @@ class QtHost final : public ui::Host {
     int handlerDepth_ = 0;
     bool running_ = false;
     MessageBoxAnswerer answerer_;
+    SecretClipboard secretClipboard_;
 };
 
 }  // namespace merkbox::qt

@@ -2,10 +2,12 @@
 
 #include <openssl/evp.h>
 #include <sodium.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "store/store_error.h"
 
@@ -24,6 +26,18 @@ void wipeText(std::string& text) {
     // explicit_bzero is not optimised away like a memset before destruction would be.
     explicit_bzero(text.data(), text.size());
     text.clear();
+}
+
+// Overwrites the variable's value where the environment keeps it, then removes it: unsetenv
+// only unlinks the text, which stays in memory, on the stack for a value given at start.
+void takeOutOfEnvironment(std::string_view name) {
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=') {
+            explicit_bzero(*entry + name.size() + 1, text.size() - name.size() - 1);
+        }
+    }
+    ::unsetenv(std::string(name).c_str());
 }
 
 std::string toHex(const unsigned char* bytes, std::size_t size) {
@@ -69,10 +83,10 @@ DatabaseKey::~DatabaseKey() {
 
 DatabaseKey DatabaseKey::fromEnvironment() {
     const char* value = std::getenv(kDatabasePasswordVariable);
-    if (value == nullptr || *value == '\0') {
-        return DatabaseKey(kDefaultDatabasePassword);
-    }
-    return DatabaseKey(value);
+    DatabaseKey key(value == nullptr || *value == '\0' ? kDefaultDatabasePassword
+                                                       : std::string_view(value));
+    takeOutOfEnvironment(kDatabasePasswordVariable);
+    return key;
 }
 
 KeyText DatabaseKey::keyFor(const std::filesystem::path& file) const {

@@ -48,7 +48,9 @@ class DatabaseKey {
     DatabaseKey& operator=(const DatabaseKey& other);
     ~DatabaseKey();
 
-    // Reads MERKBOX_DB_PASSWORD; unset or empty selects the built-in default.
+    // Takes MERKBOX_DB_PASSWORD out of the environment, its value overwritten, so that neither
+    // the program's memory nor what it starts keeps it there; unset or empty selects the
+    // built-in default.
     static DatabaseKey fromEnvironment();
 
     // What to give SQLCipher for the file: for an empty file (a store about to be made) the

@@ -9,7 +9,19 @@ Control::Control(Form& form, std::string name, ControlKind kind)
     form.addControl(*this);
 }
 
-bool Control::usable() const {
+void Control::setVisible(bool visible) {
+    if (visible_ == visible) {
+        return;
+    }
+    visible_ = visible;
+    notify(Property::Visible);
+    // A frame that comes or goes uncovers or covers what lies behind it.
+    if (kind_ == ControlKind::Frame) {
+        form_->updateCovering();
+    }
+}
+
+bool Control::shownAndEnabled() const {
     for (const Control* control = this; control != nullptr; control = control->container) {
         if (!control->visible_ || !control->enabled_) {
             return false;
@@ -27,6 +39,7 @@ void Control::reset() {
     backColor.reset();
     visible_ = true;
     enabled_ = true;
+    covered_ = false;
     toolTip_.clear();
 }
 

@@ -23,6 +23,7 @@ enum class Property {
     Value,
     Items,
     ListIndex,
+    Covered,
 };
 
 // A control of a form: plain properties, no platform. Setting a property to the value it
@@ -47,14 +48,19 @@ class Control {
     Color backColor;
 
     bool visible() const { return visible_; }
-    void setVisible(bool visible) { assign(visible_, visible, Property::Visible); }
+    void setVisible(bool visible);
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled) { assign(enabled_, enabled, Property::Enabled); }
     const std::string& toolTip() const { return toolTip_; }
     void setToolTip(const std::string& toolTip) { assign(toolTip_, toolTip, Property::ToolTip); }
 
     // Shown and enabled, and so is every frame around it.
-    bool usable() const;
+    bool shownAndEnabled() const;
+    // Whether a shown frame lies over the control (see ui/covering.h). Whatever a frame covers is
+    // out of the user's reach: the frame is all that can be seen, clicked or read there.
+    bool covered() const { return covered_; }
+    // Takes input: shown and enabled, and no frame lies over it.
+    bool usable() const { return shownAndEnabled() && !covered_; }
 
     // The platform view listens here while the form is shown.
     using Observer = std::function<void(Control&, Property)>;
@@ -75,11 +81,15 @@ class Control {
     void notify(Property property);
 
   private:
+    friend class Form;
+    void setCovered(bool covered) { assign(covered_, covered, Property::Covered); }
+
     Form* form_;
     std::string name_;
     ControlKind kind_;
     bool visible_ = true;
     bool enabled_ = true;
+    bool covered_ = false;
     std::string toolTip_;
     Observer observer_;
 };

@@ -4,6 +4,7 @@
 
 #include "ui/control_error.h"
 #include "ui/form.h"
+#include "ui/secret_memory.h"
 #include "ui/text_length.h"
 
 namespace merkbox::ui {
@@ -14,6 +15,14 @@ void Label::reset() {
     wordWrap = false;
 }
 
+void TextBox::setText(const std::string& text) {
+    if (text_ == text) {
+        return;
+    }
+    replaceWiping(text_, text);
+    notify(Property::Text);
+}
+
 void TextBox::typeKey(int code) {
     if (onKeyPress) {
         onKeyPress(code);
@@ -22,23 +31,24 @@ void TextBox::typeKey(int code) {
         return;
     }
     if (code == kKeyBackspace) {
-        setText(withoutLastCharacter(text_));
+        setText(WipedText(withoutLastCharacter(text_)).str());
     } else if (code == kKeyEnter) {
         if (multiLine) {
             setText(text_ + "\r\n");
         }
     } else if (code >= 32 && (maxLength == 0 || characterCount(text_) < maxLength)) {
-        setText(text_ + characterOf(code));
+        setText(WipedText(text_ + characterOf(code)).str());
     }
 }
 
 void TextBox::reset() {
     Control::reset();
-    text_.clear();
+    wipe(text_);
     passwordChar_.clear();
     maxLength = 0;
     readOnly = false;
     multiLine = false;
+    secret = false;
 }
 
 void Button::click() {

@@ -31,7 +31,8 @@ class TextBox : public Control {
     TextBox(Form& form, std::string name) : Control(form, std::move(name), ControlKind::TextBox) {}
 
     const std::string& text() const { return text_; }
-    void setText(const std::string& text) { assign(text_, text, Property::Text); }
+    // The old text is wiped, so that no box leaves a password behind in memory.
+    void setText(const std::string& text);
     // Empty: no mask.
     const std::string& passwordChar() const { return passwordChar_; }
     void setPasswordChar(const std::string& mask) {
@@ -40,6 +41,9 @@ class TextBox : public Control {
     int maxLength = 0;  // in characters as the widget counts them; 0 for no limit
     bool readOnly = false;
     bool multiLine = false;
+    // Holds a password, a PIN or an account number: whatever is copied from it is kept from
+    // clipboard managers and taken off the clipboard again.
+    bool secret = false;
 
     // Raised with the key's character code before the box applies the key.
     std::function<void(int code)> onKeyPress;

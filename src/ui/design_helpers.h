@@ -26,6 +26,12 @@ inline Font msSansSerifBold() {
     return Font{"MS Sans Serif", 8.25, true};
 }
 
+// A box for a password, a PIN or an account number, masked with `mask`.
+inline void makeSecretBox(TextBox& box, const std::string& mask) {
+    box.secret = true;
+    box.setPasswordChar(mask);
+}
+
 // A button that shows a picture and, in place of a caption, a tooltip.
 inline void makePictureButton(Button& button, const std::string& toolTip,
                               const std::string& picture) {

@@ -1,6 +1,10 @@
 #include "ui/form.h"
 
+#include <algorithm>
+
 #include "ui/control_error.h"
+#include "ui/controls.h"
+#include "ui/covering.h"
 #include "ui/host.h"
 
 namespace merkbox::ui {
@@ -35,8 +39,11 @@ bool Form::acceptsInput() const {
 }
 
 void Form::setFocus(Control& control) {
-    if (!loaded_ || &control.form() != this || !control.usable()) {
+    if (!loaded_ || &control.form() != this || !control.shownAndEnabled()) {
         throw ControlError(name_ + "." + control.name() + ": cannot take the focus");
+    }
+    if (control.covered()) {
+        return;
     }
     if (focus_ != &control) {
         focus_ = &control;
@@ -53,15 +60,36 @@ void Form::load() {
     focus_ = nullptr;
     design();
     loaded_ = true;
+    updateCovering();
     Form_Load();
 }
 
 void Form::markUnloaded() {
+    // A box that held a password keeps none once its window is gone; the window hears of it
+    // while it still listens.
+    for (Control* control : controls_) {
+        if (control->kind() == ControlKind::TextBox) {
+            auto& box = static_cast<TextBox&>(*control);
+            if (box.secret) {
+                box.setText("");
+            }
+        }
+    }
     loaded_ = false;
     focus_ = nullptr;
     observer_ = nullptr;
     for (Control* control : controls_) {
         control->setObserver(nullptr);
+    }
+}
+
+void Form::updateCovering() {
+    if (!loaded_) {
+        return;
+    }
+    for (Control* control : controls_) {
+        control->setCovered(std::any_of(controls_.begin(), controls_.end(),
+                                        [&](Control* frame) { return covers(*frame, *control); }));
     }
 }
 

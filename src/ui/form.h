@@ -50,7 +50,8 @@ class Form {
     bool acceptsInput() const;
 
     Control* focus() const { return focus_; }
-    // Fails for a control that cannot take the focus, as a hidden or disabled one.
+    // Fails for a control that cannot take the focus, as a hidden or disabled one. A control
+    // that a frame covers does not take it either: the focus stays where it is.
     void setFocus(Control& control);
 
     // Called by the host only.
@@ -72,6 +73,8 @@ class Form {
   private:
     friend class Control;
     void addControl(Control& control) { controls_.push_back(&control); }
+    // Marks each control that a shown frame covers; runs whenever a frame comes or goes.
+    void updateCovering();
     void notify(FormProperty property);
 
     Host* host_;

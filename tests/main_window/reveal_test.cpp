@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/covered_controls.h"
 #include "support/unlocked_window.h"
 #include "ui/control.h"
 
@@ -61,6 +62,14 @@ TEST_F(RevealTest, TheFrameCoversTheBoxesBeforeTheyAreUnmasked) {
     EXPECT_EQ(merkbox().focus(), &merkbox().Text7);
     EXPECT_EQ(merkbox().Text7.maxLength, 12);
     EXPECT_EQ(merkbox().Text7.passwordChar(), "#");
+}
+
+TEST_F(RevealTest, WhileTheFrameAsksItCoversTheValueColumnsAndNothingElse) {
+    merkbox().Check1.userClick();
+    EXPECT_EQ(coveredControls(merkbox()),
+              (std::vector<std::string>{"Label6", "Label7", "Text5", "Text4", "Text2", "Text3"}));
+    check(kMasterPassword);
+    EXPECT_EQ(coveredControls(merkbox()), std::vector<std::string>{});
 }
 
 struct RevealCase {

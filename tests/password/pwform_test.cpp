@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/covered_controls.h"
 #include "support/unlocked_window.h"
 #include "ui/control_error.h"
 
@@ -46,6 +47,17 @@ TEST_F(PasswordChangeTest, OpensWithTheCheckFrameOverTheNewPasswordBoxes) {
     // The main window waits.
     merkbox().Command4.click();
     EXPECT_EQ(merkbox().modus, FormMerkbox::kViewing);
+}
+
+TEST_F(PasswordChangeTest, TheCheckFrameCoversTheNewPasswordBoxesUntilTheCheck) {
+    EXPECT_EQ(coveredControls(change()),
+              (std::vector<std::string>{"Bezeichnung2", "Text1", "Bezeichnung3", "Text2"}));
+    // Plain text sends the focus to the first box, which cannot take it yet.
+    change().Check1.userClick();
+    EXPECT_EQ(change().focus(), &change().Text7);
+    check(kMasterPassword);
+    EXPECT_EQ(coveredControls(change()), std::vector<std::string>{});
+    EXPECT_EQ(change().focus(), &change().Text1);
 }
 
 TEST_F(PasswordChangeTest, AnEmptyCheckClosesWithoutAWordAndKeepsTheCounter) {

@@ -66,7 +66,9 @@ TEST_F(QtSecondaryWindowsTest, RevealFrameHidesTheBoxesBehindIt) {
     const QImage picture = window->grab().toImage();
     const QPoint spot = (pin->geometry().topLeft() + QPoint(3, 3)) * picture.devicePixelRatio();
     EXPECT_NE(picture.pixelColor(spot), pin->palette().color(QPalette::Base));
-    EXPECT_EQ(widgetOf<QLineEdit>(merkbox().Text4)->displayText(), "2");
+    // The box keeps its value; its widget holds none while the frame is up.
+    EXPECT_EQ(merkbox().Text4.text(), "2");
+    EXPECT_EQ(widgetOf<QLineEdit>(merkbox().Text4)->text(), "");
 }
 
 }  // namespace

@@ -144,8 +144,8 @@ TEST_F(QtTypingTest, MaximumLengthCountsCharactersNotBytes) {
 
     // A box without a limit takes more than QLineEdit's own default of 32767 characters.
     const std::string longText(40000, 'a');
-    form.Text3.setText(longText);
-    EXPECT_EQ(widgetOf<QLineEdit>(form.Text3)->text().size(), 40000);
+    form.Text2.setText(longText);
+    EXPECT_EQ(widgetOf<QLineEdit>(form.Text2)->text().size(), 40000);
 }
 
 }  // namespace

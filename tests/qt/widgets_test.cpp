@@ -154,9 +154,10 @@ TEST_F(QtWidgetsTest, TabFollowsTheTabIndexAndTheFormKnowsWhereTheFocusIs) {
         visited.push_back(form.focus() != nullptr ? form.focus()->name() : "none");
         EXPECT_EQ(QApplication::focusWidget(), widget(*form.focus()));
     }
+    // Text3 lies behind Frame1, out of reach.
     EXPECT_EQ(visited,
               (std::vector<std::string>{"Text2", "Check1", "Combo1", "Command6", "Command1",
-                                        "Command9", "Text3", "Text4", "Text1"}));
+                                        "Command9", "Text4", "Text1", "Text2"}));
 }
 
 TEST_F(QtWidgetsTest, AMultiLineBoxShowsItsLinesReadOnlyAndSelectable) {
@@ -178,6 +179,28 @@ TEST_F(QtWidgetsTest, AFrameCoversTheBoxBehindIt) {
     QWidget* hit = window->childAt(box->geometry().center());
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(hit == widget(form.Frame1) || widget(form.Frame1)->isAncestorOf(hit));
+}
+
+TEST_F(QtWidgetsTest, AFrameHoldsTheBoxBehindItOutOfReachUntilTheHandlerThatHidesItEnds) {
+    auto* box = widgetOf<QLineEdit>(form.Text3);
+    form.Text3.setText("geheim");
+    EXPECT_TRUE(box->isHidden());
+    EXPECT_EQ(box->text(), "");
+
+    host.dispatch([&] {
+        form.Frame1.setVisible(false);
+        // The handler is not done: the box may still be changed before anyone sees it.
+        EXPECT_TRUE(box->isHidden());
+        EXPECT_EQ(box->text(), "");
+        form.Text3.setText("neu");
+    });
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(box->text(), "neu");
+
+    form.Frame1.setVisible(true);
+    EXPECT_TRUE(box->isHidden());
+    EXPECT_EQ(box->text(), "");
+    EXPECT_EQ(form.Text3.text(), "neu");
 }
 
 }  // namespace

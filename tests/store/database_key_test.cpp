@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "store/database_key.h"
@@ -56,6 +58,34 @@ TEST_F(DatabaseKeyTest, FreshStoreIsMadeWithTheSetKey) {
               std::optional<std::string>("#"));
     EXPECT_EQ(causeOf([] { readPassword("Merkbox.mdb", testKey()); }),
               store::StoreErrorCause::CannotDecrypt);
+}
+
+// Reads the setting as the program does and reports whether it left the environment, and with it
+// its bytes where the environment held them.
+bool settingIsTakenOut() {
+    const char* value = std::getenv(store::kDatabasePasswordVariable);
+    const std::size_t length = std::strlen(value);
+    const store::DatabaseKey key = store::DatabaseKey::fromEnvironment();
+    // The environment's texts are never freed, so the old place can still be read.
+    const bool wiped = std::all_of(value, value + length, [](char byte) { return byte == '\0'; });
+    return std::getenv(store::kDatabasePasswordVariable) == nullptr && wiped;
+}
+
+[[noreturn]] void takeSettingGivenAtStart() {
+    std::exit(settingIsTakenOut() ? 0 : 1);
+}
+
+TEST_F(DatabaseKeyTest, ASettingMadeWhileRunningLeavesTheEnvironmentOverwritten) {
+    ::setenv(store::kDatabasePasswordVariable, kOtherPassword, 1);
+    EXPECT_TRUE(settingIsTakenOut());
+}
+
+TEST_F(DatabaseKeyTest, ASettingGivenAtStartLeavesTheEnvironmentOverwritten) {
+    // The process started for the check has the value from its start, on its stack, as the
+    // program has; there the setting already exists and is left as it is.
+    ::setenv(store::kDatabasePasswordVariable, kOtherPassword, 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(takeSettingGivenAtStart(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DatabaseKeyTest, NoErrorTextContainsTheKey) {

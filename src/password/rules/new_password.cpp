@@ -4,6 +4,7 @@
 #include "store/schema.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
+#include "ui/secret_memory.h"
 
 namespace merkbox::password {
 
@@ -26,8 +27,10 @@ bool checkAndSaveNewPassword(ui::Form& window, ui::TextBox& first, ui::TextBox& 
     bool saved = false;
     ui::stopSilently([&] {
         ui::Host& host = window.host();
-        const std::string one = first.text();
-        const std::string two = second.text();
+        const ui::WipedText typedFirst(first.text());
+        const ui::WipedText typedSecond(second.text());
+        const std::string& one = typedFirst.str();
+        const std::string& two = typedSecond.str();
         if (one.empty() && two.empty()) {
             refuse(window, first, "Sie haben kein Passwort eingegeben!");
             return;
@@ -58,6 +61,8 @@ bool checkAndSaveNewPassword(ui::Form& window, ui::TextBox& first, ui::TextBox& 
             return;
         }
         endIfPasswordWrittenElsewhere(host, [&] { save(one); });
+        // The key derivation has had the password on its stack.
+        ui::scrubStack();
         host.messageBox("Das Passwort wurde gespeichert!", ui::Buttons::Ok, ui::Icon::Exclamation);
         saved = true;
     });

@@ -3,14 +3,15 @@
 #include "store/schema.h"
 #include "store/store_error.h"
 #include "ui/host.h"
+#include "ui/secret_memory.h"
 
 namespace merkbox::password {
 
 void checkPassword(ui::Form& window, ui::TextBox& entry, std::int16_t& counter,
                    store::RecordSource& passwords, const PasswordTest& opens,
                    const CheckOutcomes& outcomes) {
-    const std::string typed = entry.text();
-    if (typed.empty()) {
+    const ui::WipedText typed(entry.text());
+    if (typed.str().empty()) {
         outcomes.emptyEntry();
         return;
     }
@@ -23,7 +24,12 @@ void checkPassword(ui::Form& window, ui::TextBox& entry, std::int16_t& counter,
     if (!stored) {
         throw store::StoreError(store::StoreErrorCause::PasswordNull, "", "password check");
     }
-    if (opens(*stored, typed)) {
+    const bool right = opens(*stored, typed.str());
+    // The key derivation has had the password on its stack.
+    ui::scrubStack();
+    if (right) {
+        // The password has done its work and leaves the box, wherever the window goes next.
+        entry.setText("");
         outcomes.success();
         return;
     }

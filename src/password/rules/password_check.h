@@ -23,8 +23,9 @@ struct CheckOutcomes {
 
 // The three-attempt check of the password typed into `entry`, counted in the window's own
 // counter: an empty box takes the empty-entry way; otherwise the stored password is read afresh
-// and tested. The first two failures are numbered, the third takes the window's own way out.
-// A failure to read the stored password is not handled here: it is fatal.
+// and tested. A right password is taken out of the box before the window's success step. The
+// first two failures are numbered, the third takes the window's own way out. A failure to read
+// the stored password is not handled here: it is fatal.
 void checkPassword(ui::Form& window, ui::TextBox& entry, std::int16_t& counter,
                    store::RecordSource& passwords, const PasswordTest& opens,
                    const CheckOutcomes& outcomes);

@@ -9,7 +9,7 @@ void designPasswordCheckFrame(const PasswordCheckFrame& frame, const std::string
     frame.prompt.setCaption(prompt);
     frame.prompt.foreColor = ui::kDarkBlue;
     frame.border.foreColor = ui::kDarkBlue;
-    frame.entry.setPasswordChar("#");
+    ui::makeSecretBox(frame.entry, "#");
     frame.entry.maxLength = 12;
     ui::makePictureButton(frame.check, " Passwort prüfen ", "check_password");
     ui::makePictureButton(frame.hide, " Rahmen ausblenden ", "hide_frame");

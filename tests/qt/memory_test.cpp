@@ -1,0 +1,159 @@
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qt/qt_host.h"
+#include "support/memory_scan.h"
+#include "support/store_fixture.h"
+#include "windows/window_set.h"
+
+// What a memory dump of the running program holds of the master password once it has been
+// given.
+
+namespace merkbox::testing {
+namespace {
+
+// The master password of this test, masked; see MaskedText.
+MaskedText masterPassword() {
+    return MaskedText{{0x11, 0x62, 0xf3, 0x01, 0x7c, 0xeb, 0x3b, 0xdb, 0x6a, 0x9a, 0x5d, 0xfb},
+                      {0x5a, 0x13, 0xc4, 0x77, 0x2e, 0x91, 0x08, 0xb6, 0x3d, 0xe2, 0x64, 0xaf}};
+}
+
+// Types the masked text into the widget key by key, unmasking one character at a time.
+void typeMasked(QWidget* widget, const MaskedText& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char character = text.at(i);
+        const auto key = static_cast<Qt::Key>(QChar(character).toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(QChar(character)), Qt::NoModifier);
+    }
+}
+
+class Folder {
+  public:
+    Folder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "merkbox-memory-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+  private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+// One run of the program on the real widgets, until its windows are gone again.
+class Run {
+  public:
+    explicit Run(qt::QtHost& host) : host_(host), windows_(host) {
+        windows_.merkbox.vault().setCostForTests(kTestCost);
+        host_.dispatch([this] { host_.show(windows_.merkbox, ui::Modality::Modeless); });
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    ~Run() {
+        for (ui::Form* form :
+             std::vector<ui::Form*>{&windows_.frage, &windows_.startform, &windows_.merkbox}) {
+            host_.unload(*form);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void typeAndEnter(const ui::Control& box, const MaskedText& text) {
+        QWidget* widget = host_.widgetFor(box);
+        widget->setFocus();
+        typeMasked(widget, text);
+        QTest::keyClick(widget, Qt::Key_Return);
+    }
+
+    void click(const ui::Control& control) {
+        QTest::mouseClick(host_.widgetFor(control), Qt::LeftButton);
+    }
+
+    // Reveals the values in the main window with the password, and masks them again.
+    void reveal(const MaskedText& password) {
+        click(windows_.merkbox.Check1);
+        typeAndEnter(windows_.merkbox.Text7, password);
+        click(windows_.merkbox.Check1);
+    }
+
+    // Proves the password in the password-change window, which then shows it in its boxes for
+    // the new one, and closes the window.
+    void proveInPasswordChange(const MaskedText& password) {
+        QTimer::singleShot(0, [&] {
+            typeAndEnter(windows_.change.Text7, password);
+            click(windows_.change.Command1);
+        });
+        click(windows_.merkbox.Command8);
+    }
+
+    windows::WindowSet& windows() { return windows_; }
+
+  private:
+    qt::QtHost& host_;
+    windows::WindowSet windows_;
+};
+
+// Creates the master password in the first-start window, starts again, gives it at the prompt,
+// for a reveal and in the password-change window; then looks for it in this process's memory.
+// Leaves with 0 when it finds nothing, else names where it found each copy and leaves with 1.
+[[noreturn]] void unlockAndScan() {
+    std::vector<MemoryFinding> findings;
+    bool unlocked = false;
+    {
+        Folder folder;
+        qt::QtHost host;
+        host.setMessageBoxAnswerer([](const std::string&, ui::Buttons buttons, ui::Icon) {
+            return buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Yes;
+        });
+        const MaskedText password = masterPassword();
+        {
+            Run first(host);
+            first.typeAndEnter(first.windows().startform.Text1, password);
+            first.typeAndEnter(first.windows().startform.Text2, password);
+        }
+        Run second(host);
+        second.typeAndEnter(second.windows().frage.Textpwfrage, password);
+        unlocked = second.windows().merkbox.enabled();
+        second.reveal(password);
+        second.proveInPasswordChange(password);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        findings = findInOwnMemory(password);
+    }
+    if (!unlocked) {
+        std::fprintf(stderr, "the master password did not open the store\n");
+        std::exit(2);
+    }
+    for (const MemoryFinding& finding : findings) {
+        std::fprintf(stderr, "a copy in %s, %s\n", finding.mapping.c_str(),
+                     finding.encoding.c_str());
+    }
+    std::exit(findings.empty() ? 0 : 1);
+}
+
+TEST(QtMemoryTest, NoCopyOfTheMasterPasswordIsLeftAfterTheUnlock) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed blocks unchanged in its quarantine, to catch "
+                    "their use, and its shadow memory spans terabytes that the scan would read";
+#endif
+    // In a process of its own, so that nothing another test did lies in the memory scanned.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(unlockAndScan(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace merkbox::testing

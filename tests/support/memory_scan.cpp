@@ -1,0 +1,168 @@
+#include "support/memory_scan.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+namespace merkbox::testing {
+
+namespace {
+
+struct Mapping {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    std::string name;
+};
+
+std::vector<Mapping> readableMappings() {
+    std::ifstream maps("/proc/self/maps");
+    std::vector<Mapping> mappings;
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range;
+        std::string permissions;
+        std::string offset;
+        std::string device;
+        std::string inode;
+        fields >> range >> permissions >> offset >> device >> inode;
+        if (permissions.empty() || permissions[0] != 'r') {
+            continue;
+        }
+        Mapping mapping;
+        const std::size_t dash = range.find('-');
+        mapping.start = std::stoull(range.substr(0, dash), nullptr, 16);
+        mapping.end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        std::getline(fields >> std::ws, mapping.name);
+        if (mapping.name.empty()) {
+            mapping.name = "anonymous";
+        }
+        mappings.push_back(mapping);
+    }
+    return mappings;
+}
+
+// The scan reads into a mapping of its own, which it leaves out.
+class ScanBuffer {
+  public:
+    static constexpr std::size_t kSize = std::size_t{1} << 20;
+
+    ScanBuffer()
+        : bytes_(static_cast<unsigned char*>(
+              ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {
+        if (bytes_ == MAP_FAILED) {
+            throw std::runtime_error("no memory for the scan");
+        }
+    }
+    ScanBuffer(const ScanBuffer&) = delete;
+    ScanBuffer& operator=(const ScanBuffer&) = delete;
+    ~ScanBuffer() {
+        ::explicit_bzero(bytes_, kSize);
+        ::munmap(bytes_, kSize);
+    }
+
+    unsigned char* data() const { return bytes_; }
+    std::uintptr_t start() const { return reinterpret_cast<std::uintptr_t>(bytes_); }
+    std::uintptr_t end() const { return start() + kSize; }
+
+  private:
+    unsigned char* bytes_;
+};
+
+bool matchesAt(const unsigned char* bytes, const MaskedText& text, std::size_t stride) {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if ((bytes[k * stride] ^ text.key[k]) != text.masked[k]) {
+            return false;
+        }
+        if (stride == 2 && bytes[k * stride + 1] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class Scan {
+  public:
+    explicit Scan(const MaskedText& text) : text_(text) {
+        mem_ = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+        if (mem_ < 0) {
+            throw std::runtime_error("cannot read /proc/self/mem");
+        }
+    }
+    Scan(const Scan&) = delete;
+    Scan& operator=(const Scan&) = delete;
+    ~Scan() { ::close(mem_); }
+
+    void range(std::uintptr_t from, std::uintptr_t to, const std::string& name) {
+        const std::size_t overlap = text_.size() * 2;
+        for (std::uintptr_t at = from; at < to;) {
+            const std::size_t wanted = std::min<std::uintptr_t>(ScanBuffer::kSize, to - at);
+            const ssize_t got = ::pread(mem_, buffer_.data(), wanted, static_cast<off_t>(at));
+            if (got <= 0) {
+                return;  // unreadable from here on, as a guard page or device memory
+            }
+            search(static_cast<std::size_t>(got), at, name);
+            if (static_cast<std::size_t>(got) <= overlap ||
+                at + static_cast<std::size_t>(got) >= to) {
+                return;
+            }
+            at += static_cast<std::size_t>(got) - overlap;
+        }
+    }
+
+    const ScanBuffer& buffer() const { return buffer_; }
+
+    std::vector<MemoryFinding> findings() const {
+        std::vector<MemoryFinding> result;
+        for (const auto& [address, finding] : found_) {
+            result.push_back(finding);
+        }
+        return result;
+    }
+
+  private:
+    void search(std::size_t size, std::uintptr_t address, const std::string& name) {
+        const unsigned char* bytes = buffer_.data();
+        for (const auto& [stride, encoding] :
+             {std::pair<std::size_t, const char*>{1, "UTF-8"}, {2, "UTF-16"}}) {
+            const std::size_t length = text_.size() * stride;
+            for (std::size_t i = 0; i + length <= size; ++i) {
+                if (matchesAt(bytes + i, text_, stride)) {
+                    found_.emplace(std::make_pair(address + i, stride),
+                                   MemoryFinding{name, encoding});
+                }
+            }
+        }
+    }
+
+    const MaskedText& text_;
+    ScanBuffer buffer_;
+    int mem_ = -1;
+    std::map<std::pair<std::uintptr_t, std::size_t>, MemoryFinding> found_;
+};
+
+}  // namespace
+
+std::vector<MemoryFinding> findInOwnMemory(const MaskedText& text) {
+    Scan scan(text);
+    const std::vector<Mapping> mappings = readableMappings();
+    for (const Mapping& mapping : mappings) {
+        // The buffer may have been merged into a larger anonymous mapping.
+        const ScanBuffer& buffer = scan.buffer();
+        scan.range(mapping.start, std::min(mapping.end, std::max(mapping.start, buffer.start())),
+                   mapping.name);
+        scan.range(std::max(mapping.start, buffer.end()), mapping.end, mapping.name);
+    }
+    return scan.findings();
+}
+
+}  // namespace merkbox::testing
