@@ -1,16 +1,14 @@
 #include <QApplication>
 
 #include "app/desktop_setup.h"
-#include "app/freed_memory.h"
 #include "app/memory_dumps.h"
 #include "qt/qt_host.h"
 #include "windows/window_set.h"
 
 // The program has no start routine of its own: it creates its windows, loads and shows the main
 // window, whose load handler does all start-up work, and runs until a window ends it. Before
-// that, it keeps the passwords it will hold out of freed memory and out of memory dumps.
+// that, it keeps the passwords it will hold out of memory dumps.
 int main(int argc, char** argv) {
-    merkbox::app::restartWipingFreedMemory(argv);
     merkbox::app::forbidMemoryDumps();
     QApplication application(argc, argv);
     merkbox::app::setUpDesktop(application);
