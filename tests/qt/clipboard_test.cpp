@@ -1,9 +1,6 @@
-#include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -166,23 +163,7 @@ TEST_P(QtSecretCopyTest, CopyingARevealedValueMarksIt) {
 TEST_P(QtSecretCopyTest, TheContextMenuCopiesAsTheKeysDo) {
     const QString value = QString::fromStdString(box().text());
     pressInto(box(), Qt::Key_A, Qt::ControlModifier);
-    QWidget* widget = host.widgetFor(box());
-    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
-                              widget->mapToGlobal(QPoint(5, 5)));
-    QCoreApplication::sendEvent(widget, &request);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    // The copy entry names its key, in the desktop's language.
-    const QString copyKey = QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText);
-    QAction* copyAction = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->text().endsWith(copyKey)) {
-            copyAction = action;
-        }
-    }
-    ASSERT_NE(copyAction, nullptr);
-    copyAction->trigger();
-    menu->close();
+    chooseFromContextMenu(host.widgetFor(box()), QKeySequence::Copy);
     EXPECT_TRUE(clipboardHoldsMarkedSecret(value));
     expectEveryChangeMarked();
 }
