@@ -72,13 +72,8 @@ class QtClipboardTest : public QtProgramTest {
     using QtProgramTest::merkbox;
 
     void SetUp() override {
-        writeStore("Merkbox.mdb", {{"Bank", "DE44 5001", "4711"}});
-        start();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.windowFor(windows->frage)));
-        QWidget* box = host.widgetFor(windows->frage.Textpwfrage);
-        type(box, kMasterPassword);
-        QTest::keyClick(box, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.windowFor(merkbox())));
+        startUnlocked({{"Bank", "DE44 5001", "4711"}});
+        ASSERT_FALSE(HasFatalFailure());
         clipboard()->setText("nichts");
         // Whether the clipboard was marked each time it changed: a secret must never be there
         // unmarked, not even for a moment.

@@ -79,15 +79,7 @@ const std::vector<RenameCase> kRenameCases = {
 
 class QtRenamingTest : public QtProgramTest, public ::testing::WithParamInterface<RenameCase> {
   protected:
-    void SetUp() override {
-        writeStore("Merkbox.mdb", {{"Bank", "DE44 5001", "4711"}});
-        start();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.windowFor(windows->frage)));
-        QWidget* box = host.widgetFor(windows->frage.Textpwfrage);
-        type(box, kMasterPassword);
-        QTest::keyClick(box, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.windowFor(merkbox())));
-    }
+    void SetUp() override { startUnlocked({{"Bank", "DE44 5001", "4711"}}); }
 
     void click(const ui::Control& control) {
         QTest::mouseClick(host.widgetFor(control), Qt::LeftButton);
