@@ -91,8 +91,9 @@ FormMerkbox::SaveResult FormMerkbox::storeEditRow() {
         if (error.cause() == store::StoreErrorCause::NoPendingRecord) {
             return SaveResult::NothingStored;
         }
-        reportFailedSave(error);
+        // The typed row stays in view while the user reads why it was not stored.
         showEditBoxes(Text1, Text2, Text3);
+        reportFailedSave(error);
         ui::attempt([&] { setFocus(Text1); });
         return SaveResult::Refused;
     } catch (const std::exception&) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <utility>
 
+#include "qt/blank_title.h"
 #include "qt/control_widgets.h"
 #include "qt/conversions.h"
 #include "qt/key_codes.h"
@@ -154,6 +155,7 @@ void FormView::applyFormProperty(ui::FormProperty property) {
     switch (property) {
         case ui::FormProperty::Caption:
             setWindowTitle(toQString(form_->caption()));
+            keepTitleBlank(*this);
             break;
         case ui::FormProperty::Enabled:
             setEnabled(form_->enabled());
@@ -220,6 +222,10 @@ bool FormView::keyPressed(ui::TextBox& box, int code) {
 bool FormView::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && form_ != nullptr) {
         host_.windowActivated(*form_);
+    }
+    // The native window exists by now and is not yet on screen.
+    if (event->type() == QEvent::Show) {
+        keepTitleBlank(*this);
     }
     return QWidget::event(event);
 }

@@ -6,6 +6,12 @@
 
 namespace merkbox::qt {
 
+namespace {
+
+constexpr int kKeyEscape = 27;
+
+}  // namespace
+
 std::optional<int> keyPressCode(const QKeyEvent& event) {
     switch (event.key()) {
         case Qt::Key_Return:
@@ -13,14 +19,24 @@ std::optional<int> keyPressCode(const QKeyEvent& event) {
             return ui::kKeyEnter;
         case Qt::Key_Backspace:
             return ui::kKeyBackspace;
+        case Qt::Key_Escape:
+            return kKeyEscape;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            // Tab moves the focus on; the box never gets it as a character.
+            return std::nullopt;
         default:
             break;
     }
-    // Ctrl and Ctrl+Shift combinations are commands to the line edit, not characters; this is
-    // the rule QLineEdit itself uses before inserting a key's text.
-    Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::ControlModifier ||
-        modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    // Ctrl with a letter types that letter's control character (Ctrl+A 1 ... Ctrl+Z 26), also
+    // when the box takes the key as a command such as paste or undo. Other Ctrl combinations
+    // type nothing.
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers == Qt::ControlModifier) {
+        if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+            return event.key() - Qt::Key_A + 1;
+        }
         return std::nullopt;
     }
     const QString text = event.text();

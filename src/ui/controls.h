@@ -50,7 +50,8 @@ class TextBox : public Control {
 
     // A key typed by the user: KeyPress first, then the box applies it as a line edit does.
     void typeKey(int code);
-    // Text changed by the user without a character key (Delete, pasting): no KeyPress.
+    // Text changed by the user without a character key (Delete, pasting with the mouse): no
+    // KeyPress.
     void userEdit(const std::string& text) { setText(text); }
 
     void reset() override;

@@ -225,8 +225,17 @@ TEST_F(EditingTest, FailedSaveKeepsTheTypedEntryForAnotherTry) {
         // Another program holds the store locked for writing for longer than a save waits.
         store::Connection other("Merkbox.mdb", testKey());
         other.execute("BEGIN EXCLUSIVE");
+        // Which of the edit boxes were in view behind each message box.
+        std::vector<std::vector<bool>> editRowShown;
+        host.onMessage = [&](const FakeHost::Message&) {
+            editRowShown.push_back(
+                {merkbox().Text1.visible(), merkbox().Text2.visible(), merkbox().Text3.visible()});
+        };
         save();
+        host.onMessage = nullptr;
         ASSERT_EQ(host.messages.size(), 2u);
+        EXPECT_EQ(editRowShown,
+                  (std::vector<std::vector<bool>>{{true, true, true}, {true, true, true}}));
         EXPECT_EQ(host.messages[1].icon, ui::Icon::Exclamation);
         EXPECT_EQ(host.messages[1].text.rfind("Die Daten konnten nicht gespeichert werden.", 0),
                   0u);

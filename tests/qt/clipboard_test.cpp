@@ -1,9 +1,6 @@
-#include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -75,13 +72,8 @@ class QtClipboardTest : public QtProgramTest {
     using QtProgramTest::merkbox;
 
     void SetUp() override {
-        writeStore("Merkbox.mdb", {{"Bank", "DE44 5001", "4711"}});
-        start();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.windowFor(windows->frage)));
-        QWidget* box = host.widgetFor(windows->frage.Textpwfrage);
-        type(box, kMasterPassword);
-        QTest::keyClick(box, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.windowFor(merkbox())));
+        startUnlocked({{"Bank", "DE44 5001", "4711"}});
+        ASSERT_FALSE(HasFatalFailure());
         clipboard()->setText("nichts");
         // Whether the clipboard was marked each time it changed: a secret must never be there
         // unmarked, not even for a moment.
@@ -166,23 +158,7 @@ TEST_P(QtSecretCopyTest, CopyingARevealedValueMarksIt) {
 TEST_P(QtSecretCopyTest, TheContextMenuCopiesAsTheKeysDo) {
     const QString value = QString::fromStdString(box().text());
     pressInto(box(), Qt::Key_A, Qt::ControlModifier);
-    QWidget* widget = host.widgetFor(box());
-    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
-                              widget->mapToGlobal(QPoint(5, 5)));
-    QCoreApplication::sendEvent(widget, &request);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    // The copy entry names its key, in the desktop's language.
-    const QString copyKey = QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText);
-    QAction* copyAction = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->text().endsWith(copyKey)) {
-            copyAction = action;
-        }
-    }
-    ASSERT_NE(copyAction, nullptr);
-    copyAction->trigger();
-    menu->close();
+    chooseFromContextMenu(host.widgetFor(box()), QKeySequence::Copy);
     EXPECT_TRUE(clipboardHoldsMarkedSecret(value));
     expectEveryChangeMarked();
 }

@@ -64,14 +64,9 @@ class QtCoveredControlsTest : public QtProgramTest {
     using QtProgramTest::merkbox;
 
     void SetUp() override {
-        writeStore("Merkbox.mdb", kEntries);
-        start();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.windowFor(windows->frage)));
-        QWidget* box = host.widgetFor(windows->frage.Textpwfrage);
-        type(box, kMasterPassword);
-        QTest::keyClick(box, Qt::Key_Return);
+        startUnlocked(kEntries);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(host.windowFor(merkbox())->isEnabled());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.windowFor(merkbox())));
     }
 
     void click(const ui::Control& control) {

@@ -1,6 +1,10 @@
 #include "qt_host_fixture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -35,6 +39,26 @@ void QtHostTest::type(QWidget* widget, const QString& text) {
         const auto key = static_cast<Qt::Key>(character.toUpper().unicode());
         QTest::sendKeyEvent(QTest::Click, widget, key, QString(character), Qt::NoModifier);
     }
+}
+
+void chooseFromContextMenu(QWidget* box, QKeySequence::StandardKey entry) {
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              box->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(box, &request);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    // Each entry names its key after a tab, in the desktop's language.
+    const QString key = QKeySequence(entry).toString(QKeySequence::NativeText);
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (!key.isEmpty() && action->text().endsWith(QLatin1Char('\t') + key)) {
+            chosen = action;
+        }
+    }
+    ASSERT_NE(chosen, nullptr) << key.toStdString();
+    ASSERT_TRUE(chosen->isEnabled()) << key.toStdString();
+    chosen->trigger();
+    menu->close();
 }
 
 void QtHostTest::deleteUnloadedWindows() {

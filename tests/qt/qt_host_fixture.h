@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -34,5 +35,9 @@ class QtHostTest : public ::testing::Test {
     std::vector<std::string> messages;
     ui::Answer questionAnswer = ui::Answer::No;
 };
+
+// Opens the box's context menu as a right click does and chooses the entry for this key (Paste,
+// Select All ...), as with the mouse.
+void chooseFromContextMenu(QWidget* box, QKeySequence::StandardKey entry);
 
 }  // namespace merkbox::testing

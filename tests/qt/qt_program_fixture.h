@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,6 +36,17 @@ class QtProgramTest : public QtHostTest {
         windows = std::make_unique<WindowSet>(host);
         windows->merkbox.vault().setCostForTests(kTestCost);
         host.dispatch([this] { host.show(windows->merkbox, ui::Modality::Modeless); });
+    }
+
+    // Starts on a store holding these entries and unlocks it at the prompt, as a user does.
+    void startUnlocked(const std::vector<Entry>& entries) {
+        writeStore("Merkbox.mdb", entries);
+        start();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.windowFor(windows->frage)));
+        QWidget* box = host.widgetFor(windows->frage.Textpwfrage);
+        type(box, kMasterPassword);
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.windowFor(merkbox())));
     }
 
     // A fresh start shows the main window and the first-start window; the other windows are

@@ -50,17 +50,74 @@ TEST_F(QtTypingTest, ACharacterComposedInAnInputMethodRaisesKeyPressFirst) {
     EXPECT_EQ(form.Text1.text(), "aê");
 }
 
-TEST_F(QtTypingTest, DeletePastingAndCursorKeysRaiseNoKeyPressButEditTheText) {
+struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = {};
+    QString text = {};  // the typed character, where the key is no ASCII one
+};
+
+struct KeyCase {
+    const char* name;
+    std::vector<Press> presses;
+    std::vector<int> codes;  // KeyPress codes raised, in order
+    QString textAfter;
+};
+
+// Every key that types a character raises KeyPress with its code before the box applies it,
+// also when the box takes it as a command (Ctrl+V pastes, Ctrl+Z undoes); keys that type no
+// character raise none. The box holds "abc" with the cursor at its end and "xy" on the
+// clipboard.
+TEST_F(QtTypingTest, EveryKeyThatTypesACharacterRaisesKeyPressWithItsCode) {
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const std::vector<KeyCase> cases = {
+        {"letter", {{Qt::Key_D}}, {'d'}, "abcd"},
+        {"umlaut", {{Qt::Key_Adiaeresis, {}, QString::fromUtf8("ä")}}, {228}, "abcä"},
+        {"Ctrl+A, Ctrl+V", {{Qt::Key_A, ctrl}, {Qt::Key_V, ctrl}}, {1, 22}, "xy"},
+        {"Ctrl+A, Ctrl+X", {{Qt::Key_A, ctrl}, {Qt::Key_X, ctrl}}, {1, 24}, ""},
+        {"Ctrl+A, Ctrl+C", {{Qt::Key_A, ctrl}, {Qt::Key_C, ctrl}}, {1, 3}, "abc"},
+        {"Ctrl+V", {{Qt::Key_V, ctrl}}, {22}, "abcxy"},
+        {"Ctrl+Shift+A", {{Qt::Key_A, ctrl | Qt::ShiftModifier}}, {1}, "abc"},
+        {"Ctrl+Z", {{Qt::Key_Z, ctrl}}, {26}, ""},
+        {"Backspace", {{Qt::Key_Backspace}}, {8}, "ab"},
+        {"Enter", {{Qt::Key_Return}}, {13}, "abc"},
+        {"keypad Enter", {{Qt::Key_Enter, Qt::KeypadModifier}}, {13}, "abc"},
+        {"Esc", {{Qt::Key_Escape}}, {27}, "abc"},
+        {"Delete and cursor keys",
+         {{Qt::Key_Home}, {Qt::Key_Delete}, {Qt::Key_Right}, {Qt::Key_End}, {Qt::Key_Left}},
+         {},
+         "bc"},
+        {"Ctrl with a digit", {{Qt::Key_1, ctrl}}, {}, "abc"},
+    };
+    std::vector<int> codes;
+    form.text1KeyAction = [&](int code) { codes.push_back(code); };
+    for (const KeyCase& keyCase : cases) {
+        SCOPED_TRACE(keyCase.name);
+        form.Text1.setText("");
+        QTest::keyClicks(text1, "abc");
+        QGuiApplication::clipboard()->setText("xy");
+        codes.clear();
+
+        for (const Press& press : keyCase.presses) {
+            if (press.text.isEmpty()) {
+                QTest::keyClick(text1, press.key, press.modifiers);
+            } else {
+                QTest::sendKeyEvent(QTest::Click, text1, press.key, press.text, press.modifiers);
+            }
+        }
+
+        EXPECT_EQ(codes, keyCase.codes);
+        EXPECT_EQ(text1->text(), keyCase.textAfter);
+        EXPECT_EQ(form.Text1.text(), keyCase.textAfter.toStdString());
+    }
+}
+
+TEST_F(QtTypingTest, TabAndPastingWithTheMouseRaiseNoKeyPress) {
     QTest::keyClicks(text1, "abc");
     form.log.clear();
 
-    QTest::keyClick(text1, Qt::Key_Home);
-    QTest::keyClick(text1, Qt::Key_Delete);
-    EXPECT_EQ(form.Text1.text(), "bc");
     QGuiApplication::clipboard()->setText("xy");
-    QTest::keyClick(text1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(form.Text1.text(), "xybc");
-    QTest::keyClick(text1, Qt::Key_Right);
+    chooseFromContextMenu(text1, QKeySequence::Paste);
+    EXPECT_EQ(form.Text1.text(), "abcxy");
     QTest::keyClick(text1, Qt::Key_Tab);
 
     EXPECT_TRUE(form.log.empty()) << form.log.front();

@@ -47,6 +47,9 @@ ui::Answer FakeHost::messageBox(const std::string& text, ui::Buttons buttons, ui
                                 ui::DefaultButton defaultButton) {
     messages.push_back(Message{text, buttons, icon, defaultButton});
     log.push_back("message: " + text);
+    if (onMessage) {
+        onMessage(messages.back());
+    }
     if (buttons == ui::Buttons::Ok) {
         return ui::Answer::Ok;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ class FakeHost : public ui::Host {
     bool isModal(const ui::Form& form) const;
 
     std::vector<Message> messages;
+    // Runs as each message box is asked, before it is answered: a test looks at the windows
+    // as the user sees them behind the box.
+    std::function<void(const Message&)> onMessage;
     // "message: <text>", "beep", "show: <form>", "show modal: <form>", "unload: <form>", "end".
     std::vector<std::string> log;
     int beeps = 0;
