@@ -34,7 +34,10 @@ void setAsideJournalOf(const std::filesystem::path& store, const PlacementCalls&
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     char stamp[sizeof "20001231-235959"] = {};
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", ::localtime_r(&now, &local));
+    const std::tm* when = ::localtime_r(&now, &local);
+    if (when == nullptr || std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", when) == 0) {
+        throw StoreError(StoreErrorCause::Io, journal, "no time stamp to set the journal aside");
+    }
     const std::filesystem::path aside(journal.string() + "." + stamp);
     if (!placeWithoutReplacing(journal, aside, placementCalls)) {
         throw StoreError(StoreErrorCause::Io, journal,

@@ -28,7 +28,7 @@ WipedText::WipedText(WipedText&& other) noexcept : text_(std::move(other.text_))
 
 // Deeper than the password checks and the handlers around them reach; a few microseconds.
 [[gnu::noinline]] void scrubStack() {
-    constexpr std::size_t kBytes = 64 * 1024;
+    constexpr std::size_t kBytes = std::size_t{64} * 1024;
     unsigned char area[kBytes];
     explicit_bzero(area, sizeof area);
 }
