@@ -1,11 +1,13 @@
 #include "main_window/store_error_text.h"
 
+#include "store/file_name_text.h"
+
 namespace merkbox::main_window {
 
 using store::StoreErrorCause;
 
 std::string storeErrorText(const store::StoreError& error) {
-    const std::string file = "„" + error.file().filename().string() + "“";
+    const std::string file = store::quotedFileName(error.file());
     const std::string unreadableFile = "Die Datei " + file + " kann nicht gelesen werden: ";
     // A folder is named in full: its last part alone would not tell the user where to look.
     const std::string unreadableFolder =

@@ -1,26 +1,19 @@
 #include "password/rules/password_written_elsewhere.h"
 
+#include "store/file_name_text.h"
 #include "store/store_error.h"
 
 namespace merkbox::password {
 
-namespace {
-
-std::string quoted(const std::filesystem::path& file) {
-    return "„" + file.filename().string() + "“";
-}
-
-}  // namespace
-
 std::string passwordSetElsewhereText(const std::filesystem::path& file) {
-    return "Während dieses Fenster offen war, wurde für die Datei " + quoted(file) +
+    return "Während dieses Fenster offen war, wurde für die Datei " + store::quotedFileName(file) +
            " schon ein Passwort gespeichert, von einem anderen Merkbox-Programm oder außerhalb "
            "von Merkbox. Ihr Passwort wurde nicht gespeichert. Merkbox wird beendet; beim "
            "nächsten Start gilt das dort gespeicherte Passwort.";
 }
 
 std::string passwordChangedElsewhereText(const std::filesystem::path& file) {
-    return "Das Passwort der Datei " + quoted(file) +
+    return "Das Passwort der Datei " + store::quotedFileName(file) +
            " wurde inzwischen geändert, von einem anderen Merkbox-Programm oder außerhalb von "
            "Merkbox. Ihre Änderung wurde nicht gespeichert. Merkbox wird beendet; beim nächsten "
            "Start gilt das neue Passwort.";
