@@ -21,6 +21,8 @@ namespace {
 // a name SQLite never looks at, with the time it was found, and kept: its pages may be the last
 // remains of the lost store's entries. A -wal or -shm file is never read: this program keeps
 // every store in rollback-journal mode.
+constexpr int maxJournalsAsidePerSecond = 1000;
+
 void setAsideJournalOf(const std::filesystem::path& store, const PlacementCalls& placementCalls) {
     const std::filesystem::path journal(store.string() + "-journal");
     struct stat status {};
@@ -38,11 +40,16 @@ void setAsideJournalOf(const std::filesystem::path& store, const PlacementCalls&
     if (when == nullptr || std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", when) == 0) {
         throw StoreError(StoreErrorCause::Io, journal, "no time stamp to set the journal aside");
     }
-    const std::filesystem::path aside(journal.string() + "." + stamp);
-    if (!placeWithoutReplacing(journal, aside, placementCalls)) {
-        throw StoreError(StoreErrorCause::Io, journal,
-                         "set aside journal: " + aside.string() + " exists");
+    // Journals found within one second, or one kept from an earlier start, get a number as
+    // well: none of them is ever replaced.
+    const std::string first = journal.string() + "." + stamp;
+    for (int number = 1; number <= maxJournalsAsidePerSecond; ++number) {
+        const std::string aside = number == 1 ? first : first + "-" + std::to_string(number);
+        if (placeWithoutReplacing(journal, aside, placementCalls)) {
+            return;
+        }
     }
+    throw StoreError(StoreErrorCause::Io, journal, "set aside journal: every name is taken");
 }
 
 void makeFreshStore(const std::filesystem::path& store, const DatabaseKey& key,

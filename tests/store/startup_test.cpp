@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -174,6 +176,43 @@ TEST_F(StartupTest, JournalWithoutItsStoreIsSetAsideBeforeAFreshStoreIsMade) {
     EXPECT_EQ(fileBytes(files[1]), journal);
     EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{});
     EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("#"));
+}
+
+// Journals set aside in the same second, or beside one kept from before, are all kept: the
+// names of the coming seconds are taken beforehand, so every start meets a name in use.
+TEST_F(StartupTest, JournalsSetAsideUnderATakenNameAreAllKept) {
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+    ASSERT_NO_FATAL_FAILURE(leaveHotJournal());
+    const std::string journal = fileBytes("Merkbox.mdb-journal");
+    std::vector<std::string> expected;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now; second < now + 30; ++second) {
+        std::tm local{};
+        char stamp[sizeof "20001231-235959"] = {};
+        ASSERT_NE(
+            std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", ::localtime_r(&second, &local)),
+            0u);
+        const std::string kept = "kept from before " + std::string(stamp);
+        writeBytes(std::string("Merkbox.mdb-journal.") + stamp, kept);
+        expected.push_back(kept);
+    }
+    for (int start = 0; start < 3; ++start) {
+        writeBytes("Merkbox.mdb-journal", journal + std::to_string(start));
+        std::filesystem::remove("Merkbox.mdb");
+        store::Engine engine;
+        store::Database database = store::openStoreAtStartup(engine, testKey());
+        expected.push_back(journal + std::to_string(start));
+    }
+    std::vector<std::string> kept;
+    for (const std::string& file : filesIn(".")) {
+        if (file.starts_with("Merkbox.mdb-journal.")) {
+            kept.push_back(fileBytes(file));
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
+    EXPECT_FALSE(std::filesystem::exists("Merkbox.mdb-journal"));
 }
 
 TEST_F(StartupTest, MissingStoreBesideACopyIsReportedAndNothingIsTouched) {
