@@ -179,5 +179,36 @@ TEST_F(RevealTest, EnterInThePasswordBoxChecksLikeTheButton) {
     EXPECT_FALSE(merkbox().Frame1.visible());
 }
 
+// Enter with a wrong password counts and keeps the frame up, as the button does, up to the
+// third try, which gives the reveal up.
+TEST_F(RevealTest, EnterWithAWrongPasswordCountsLikeTheButton) {
+    merkbox().Check1.userClick();
+    for (const char* wrong : {"falsch", "Falsch"}) {
+        type(merkbox().Text7, wrong);
+        merkbox().Text7.typeKey(ui::kKeyEnter);
+        EXPECT_TRUE(merkbox().Frame1.visible()) << wrong;
+        EXPECT_EQ(coveredControls(merkbox()), (std::vector<std::string>{"Label6", "Label7", "Text5",
+                                                                        "Text4", "Text2", "Text3"}))
+            << wrong;
+        EXPECT_EQ(merkbox().Text7.text(), "") << wrong;
+        EXPECT_EQ(merkbox().focus(), &merkbox().Text7) << wrong;
+        EXPECT_FALSE(merkbox().Check1.enabled()) << wrong;
+    }
+    EXPECT_EQ(merkbox().revealAttempts, 3);
+    type(merkbox().Text7, "FALSCH");
+    merkbox().Text7.typeKey(ui::kKeyEnter);
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"message: 1" + kWrong, "message: 2" + kWrong, kThird}));
+    for (const FakeHost::Message& message : host.messages) {
+        EXPECT_EQ(message.icon, ui::Icon::Exclamation);
+        EXPECT_EQ(message.buttons, ui::Buttons::Ok);
+    }
+    EXPECT_FALSE(merkbox().Frame1.visible());
+    EXPECT_EQ(masks(), kMasked);
+    EXPECT_EQ(merkbox().Check1.value(), 0);
+    EXPECT_TRUE(merkbox().Check1.enabled());
+    EXPECT_EQ(merkbox().revealAttempts, 0);
+}
+
 }  // namespace
 }  // namespace merkbox::testing

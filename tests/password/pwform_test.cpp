@@ -90,6 +90,27 @@ TEST_F(PasswordChangeTest, TheCounterSurvivesClosingTheWindow) {
     EXPECT_EQ(host.log.back(), "message: 2" + kWrong);
 }
 
+// A right password does not reset the counter: after two wrong tries and a right one, the next
+// wrong try, even in the window opened anew, is already the third.
+TEST_F(PasswordChangeTest, TwoWrongThenRightLeaveTheNextWrongTryTheThird) {
+    check("eins");
+    check("zwei");
+    check(kMasterPassword);
+    EXPECT_FALSE(change().Frame2.visible());
+    EXPECT_TRUE(change().Command3.enabled());
+    change().Command1.click();
+    EXPECT_FALSE(change().loaded());
+    open();
+    EXPECT_TRUE(change().Frame2.visible());
+    check("drei");
+    EXPECT_EQ(host.log, (std::vector<std::string>{"show modal: pwform", "message: 1" + kWrong,
+                                                  "message: 2" + kWrong, "unload: pwform",
+                                                  "show modal: pwform", kThird, "unload: pwform"}));
+    EXPECT_FALSE(change().loaded());
+    EXPECT_EQ(change().attempts, 0);
+    EXPECT_TRUE(passwordOpens("Merkbox.mdb", kMasterPassword));
+}
+
 TEST_F(PasswordChangeTest, HidingTheFrameClosesTheWindowAndResetsTheCounter) {
     check("falsch");
     change().Command10.click();
