@@ -75,9 +75,12 @@ void FormMerkbox::Command2_Click() {
 }
 
 // The edit row goes into the pending record, which is then stored. Without a pending record
-// there is nothing to store and the save goes on as before; a pending record the store refused
-// must not be lost without a word, so the user gets the edit row back.
+// after leaving editing there is nothing to store and the save goes on as before. A row the
+// store refused must not be lost without a word, so the user gets the edit row back; the same
+// holds for a row typed while no record was pending at all: the change found no stored entry
+// to open, since another program renamed or deleted the one shown.
 FormMerkbox::SaveResult FormMerkbox::storeEditRow() {
+    const bool rowInView = Text1.visible();
     Text1.setVisible(false);
     Text2.setVisible(false);
     Text3.setVisible(false);
@@ -88,12 +91,15 @@ FormMerkbox::SaveResult FormMerkbox::storeEditRow() {
         password::endIfPasswordWrittenElsewhere(host(), [&] { Daten1.Recordset().Update(); });
         return SaveResult::Stored;
     } catch (const store::StoreError& error) {
-        if (error.cause() == store::StoreErrorCause::NoPendingRecord) {
+        const bool nothingPending = error.cause() == store::StoreErrorCause::NoPendingRecord;
+        if (nothingPending && !rowInView) {
             return SaveResult::NothingStored;
         }
         // The typed row stays in view while the user reads why it was not stored.
         showEditBoxes(Text1, Text2, Text3);
-        reportFailedSave(error);
+        reportFailedSave(nothingPending ? store::StoreError(store::StoreErrorCause::NoSuchRecord,
+                                                            error.file(), "edit")
+                                        : error);
         ui::attempt([&] { setFocus(Text1); });
         return SaveResult::Refused;
     } catch (const std::exception&) {

@@ -58,6 +58,10 @@ std::string storeErrorText(const store::StoreError& error) {
                    " geändert oder gelöscht, von einem anderen Merkbox-Programm oder außerhalb von "
                    "Merkbox. Ein geänderter Eintrag wird beim nächsten Speichern durch Ihre "
                    "Eingaben ersetzt.";
+        case StoreErrorCause::NoSuchRecord:
+            return "Der angezeigte Eintrag steht nicht mehr in der Datei " + file +
+                   ": Er wurde inzwischen umbenannt oder gelöscht, von einem anderen "
+                   "Merkbox-Programm oder außerhalb von Merkbox.";
         case StoreErrorCause::DiskFull:
             return "Die Datei " + file +
                    " kann nicht geschrieben werden: Der Datenträger ist voll.";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,83 @@ TEST_F(EditingTest, FailedSaveKeepsTheTypedEntryForAnotherTry) {
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{kBank, {"Neu", "1", "2"}}));
     EXPECT_EQ(merkbox().Combo1.items(), (std::vector<std::string>{"Bank", "Neu"}));
 }
+
+// Another program renames or deletes the entry being changed. The save is refused with the
+// reason and the typed row stays; only an entry that is still stored takes the row at the
+// next save. A change opened on a name that no record bears any more finds nothing to store
+// into and says so instead of showing the row as saved.
+struct ChangedElsewhereCase {
+    std::string name;
+    std::string beforeSelecting;  // SQL another program runs before "Mail" is selected
+    std::string whileChanging;    // SQL it runs after the change was opened
+    std::string reason;
+    std::string typedPin;  // the PIN shown when the change opened, and "!" typed after it
+    std::vector<Entry> storedAfterTwoSaves;
+};
+
+void PrintTo(const ChangedElsewhereCase& elsewhere, std::ostream* out) {
+    *out << elsewhere.name;
+}
+
+class ChangedElsewhereTest : public UnlockedWindowTest,
+                             public ::testing::WithParamInterface<ChangedElsewhereCase> {};
+
+TEST_P(ChangedElsewhereTest, SaveIsRefusedWithItsReasonAndTheRowStays) {
+    const ChangedElsewhereCase& elsewhere = GetParam();
+    startWith({kBank, kMail});
+    if (!elsewhere.beforeSelecting.empty()) {
+        executeSql("Merkbox.mdb", elsewhere.beforeSelecting);
+    }
+    select("Mail");
+    merkbox().Command5.click();
+    if (!elsewhere.whileChanging.empty()) {
+        executeSql("Merkbox.mdb", elsewhere.whileChanging);
+    }
+    type(merkbox().Text3, "!");
+    const std::vector<Entry> before = readEntries("Merkbox.mdb");
+    save();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].text, "Die Daten konnten nicht gespeichert werden.\r\n\r\n" +
+                                         elsewhere.reason +
+                                         "\r\n\r\nIhre Eingaben sind noch da: Sie können es "
+                                         "noch einmal versuchen oder die Bearbeitung verlassen.");
+    EXPECT_EQ(readEntries("Merkbox.mdb"), before);
+    EXPECT_TRUE(merkbox().Text1.visible());
+    EXPECT_EQ(merkbox().Text3.text(), elsewhere.typedPin);
+    EXPECT_EQ(merkbox().modus, FormMerkbox::kChanging);
+    save();
+    EXPECT_EQ(readEntries("Merkbox.mdb"), elsewhere.storedAfterTwoSaves);
+}
+
+const std::string kEntryChanged =
+    "Der Eintrag wurde inzwischen in der Datei „Merkbox.mdb“ geändert oder gelöscht, von einem "
+    "anderen Merkbox-Programm oder außerhalb von Merkbox. Ein geänderter Eintrag wird beim "
+    "nächsten Speichern durch Ihre Eingaben ersetzt.";
+const std::string kEntryGone =
+    "Der angezeigte Eintrag steht nicht mehr in der Datei „Merkbox.mdb“: Er wurde inzwischen "
+    "umbenannt oder gelöscht, von einem anderen Merkbox-Programm oder außerhalb von Merkbox.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, ChangedElsewhereTest,
+    ::testing::Values(ChangedElsewhereCase{"RenamedWhileChanging",
+                                           "",
+                                           "UPDATE Haupt SET name = 'Post' WHERE name = 'Mail'",
+                                           kEntryChanged,
+                                           "geheim!",
+                                           {kBank, {"Mail", "anna@example.org", "geheim!"}}},
+                      ChangedElsewhereCase{"DeletedWhileChanging",
+                                           "",
+                                           "DELETE FROM Haupt WHERE name = 'Mail'",
+                                           kEntryChanged,
+                                           "geheim!",
+                                           {kBank}},
+                      ChangedElsewhereCase{"RenamedBeforeItWasSelected",
+                                           "UPDATE Haupt SET name = 'Post' WHERE name = 'Mail'",
+                                           "",
+                                           kEntryGone,
+                                           "4711!",
+                                           {kBank, {"Post", "anna@example.org", "geheim"}}}),
+    CaseName());
 
 }  // namespace
 }  // namespace merkbox::testing
