@@ -8,7 +8,6 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,23 @@
 #include "qt_program_fixture.h"
 
 // Every caption of every window is drawn whole: no label, check box, button or frame cuts off its
-// text in the font it is drawn in. CTest runs these cases at 100 % and, under QT_SCALE_FACTOR=2,
-// at 200 %, as the program's pictures are taken.
+// text in the font it is drawn in, and no check box its box. CTest runs these cases at 100 % and,
+// under QT_SCALE_FACTOR=2, at 200 %, as the program's pictures are taken.
 
 namespace merkbox::testing {
 namespace {
 
-// Where a text is drawn inside its widget, and how much room that text takes there.
-struct TextRoom {
-    QString text;
+// A part that a widget draws, a caption or a check box's box: the room it needs and the room the
+// widget has for it, in pixels.
+struct DrawnPart {
+    QString what;
     QSizeF needed;
     QSizeF available;
 };
+
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 // Qt's push button keeps this gap between its icon and its text.
 constexpr int kIconTextSpacing = 4;
@@ -36,44 +40,63 @@ QSizeF neededIn(const QWidget& widget, const QRect& room, int flags, const QStri
     return QFontMetricsF(widget.font()).boundingRect(QRectF(room), flags, text).size();
 }
 
-TextRoom labelRoom(const QLabel& label) {
+std::vector<DrawnPart> labelParts(const QLabel& label) {
+    if (label.text().isEmpty()) {
+        return {};
+    }
     int flags = static_cast<int>(label.alignment());
     if (label.wordWrap()) {
         flags |= Qt::TextWordWrap;
     }
     const QRect room = label.contentsRect().marginsRemoved(
         QMargins(label.margin(), label.margin(), label.margin(), label.margin()));
-    return {label.text(), neededIn(label, room, flags, label.text()), QSizeF(room.size())};
+    return {
+        {quoted(label.text()), neededIn(label, room, flags, label.text()), QSizeF(room.size())}};
 }
 
-TextRoom checkBoxRoom(const QCheckBox& box) {
-    QStyleOptionButton option;
-    option.initFrom(&box);
-    option.text = box.text();
-    option.icon = box.icon();
-    option.iconSize = box.iconSize();
-    const QRect room = box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box);
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
-    return {box.text(), neededIn(box, room, flags, box.text()), QSizeF(room.size())};
-}
-
-TextRoom buttonRoom(const QPushButton& button) {
+// What the style is told of a check box or push button when it places its indicator, icon
+// and text.
+QStyleOptionButton styleOptionOf(const QAbstractButton& button) {
     QStyleOptionButton option;
     option.initFrom(&button);
     option.text = button.text();
     option.icon = button.icon();
     option.iconSize = button.iconSize();
+    return option;
+}
+
+// A check box draws its box and its caption; the box must not be cut off by a low control.
+std::vector<DrawnPart> checkBoxParts(const QCheckBox& box) {
+    const QStyleOptionButton option = styleOptionOf(box);
+    const QRect indicator =
+        box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    const QRect room = box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+    return {{QStringLiteral("its box"), QSizeF(indicator.size()),
+             QSizeF(indicator.intersected(box.rect()).size())},
+            {quoted(box.text()), neededIn(box, room, flags, box.text()), QSizeF(room.size())}};
+}
+
+std::vector<DrawnPart> buttonParts(const QPushButton& button) {
+    if (button.text().isEmpty()) {
+        return {};
+    }
+    const QStyleOptionButton option = styleOptionOf(button);
     QRect room = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
     if (!button.icon().isNull()) {
         room.setLeft(room.left() + button.iconSize().width() + kIconTextSpacing);
     }
     const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
-    return {button.text(), neededIn(button, room, flags, button.text()), QSizeF(room.size())};
+    return {
+        {quoted(button.text()), neededIn(button, room, flags, button.text()), QSizeF(room.size())}};
 }
 
 // A frame's caption stands on its top edge where the style puts it, and runs from there to the
 // frame's right edge at most.
-TextRoom frameRoom(const QGroupBox& frame) {
+std::vector<DrawnPart> frameParts(const QGroupBox& frame) {
+    if (frame.title().isEmpty()) {
+        return {};
+    }
     QStyleOptionGroupBox option;
     option.initFrom(&frame);
     option.text = frame.title();
@@ -84,23 +107,25 @@ TextRoom frameRoom(const QGroupBox& frame) {
                                                QStyle::SC_GroupBoxLabel, &frame);
     room.setRight(frame.rect().right());
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
-    return {frame.title(), neededIn(frame, room, flags, frame.title()), QSizeF(room.size())};
+    return {
+        {quoted(frame.title()), neededIn(frame, room, flags, frame.title()), QSizeF(room.size())}};
 }
 
-std::optional<TextRoom> roomOf(const QWidget& widget) {
+// The parts of the widget that carry a caption or a mark; none where there is no caption.
+std::vector<DrawnPart> drawnParts(const QWidget& widget) {
     if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-        return labelRoom(*label);
+        return labelParts(*label);
     }
     if (const auto* box = qobject_cast<const QCheckBox*>(&widget)) {
-        return checkBoxRoom(*box);
+        return checkBoxParts(*box);
     }
     if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
-        return buttonRoom(*button);
+        return buttonParts(*button);
     }
     if (const auto* frame = qobject_cast<const QGroupBox*>(&widget)) {
-        return frameRoom(*frame);
+        return frameParts(*frame);
     }
-    return std::nullopt;
+    return {};
 }
 
 std::string sizeText(const QSizeF& size) {
@@ -116,8 +141,8 @@ class QtCaptionsFitTest : public QtProgramTest {
         app::setUpDesktop(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     }
 
-    // One line per caption of the window that does not fit, naming the control, its text, the
-    // room the text needs and the room it has, in pixels.
+    // One line per caption or check box of the window that does not fit, naming the control, the
+    // part cut off, the room it needs and the room it has.
     std::vector<std::string> captionsCutOff(const ui::Form& form) const {
         std::vector<std::string> cutOff;
         for (const ui::Control* control : form.controls()) {
@@ -125,15 +150,13 @@ class QtCaptionsFitTest : public QtProgramTest {
             if (widget == nullptr) {
                 continue;
             }
-            const std::optional<TextRoom> room = roomOf(*widget);
-            if (!room || room->text.isEmpty()) {
-                continue;
-            }
-            if (room->needed.width() > room->available.width() ||
-                room->needed.height() > room->available.height()) {
-                cutOff.push_back(form.name() + "." + control->name() + " \"" +
-                                 room->text.toStdString() + "\" needs " + sizeText(room->needed) +
-                                 ", has " + sizeText(room->available));
+            for (const DrawnPart& part : drawnParts(*widget)) {
+                if (part.needed.width() > part.available.width() ||
+                    part.needed.height() > part.available.height()) {
+                    cutOff.push_back(form.name() + "." + control->name() + " " +
+                                     part.what.toStdString() + " needs " + sizeText(part.needed) +
+                                     ", has " + sizeText(part.available));
+                }
             }
         }
         return cutOff;
