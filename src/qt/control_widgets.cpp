@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "qt/accessible_names.h"
+#include "qt/check_box_style.h"
 #include "qt/conversions.h"
 #include "qt/covered_widgets.h"
 #include "qt/drawn_controls.h"
@@ -77,6 +78,7 @@ QWidget* createButton(const ui::Button& button, QWidget& parent) {
 QWidget* createCheckBox(const ui::CheckBox& box, QWidget& parent) {
     auto* widget = new QCheckBox(toQString(box.caption), &parent);
     widget->setChecked(box.value() != 0);
+    fitBoxToHeight(*widget);
     return widget;
 }
 

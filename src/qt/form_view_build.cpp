@@ -38,6 +38,8 @@ void FormView::setUpWindow() {
         setWindowIcon(iconFor(form.icon));
     }
     setEnabled(form.enabled());
+    // Set before the controls are built, which take it over unless they name their own.
+    applyFont(*this, form.font);
     applyColors(*this, std::nullopt, form.backColor);
 }
 

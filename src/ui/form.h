@@ -39,6 +39,9 @@ class Form {
     StartPosition startPosition = StartPosition::CenterScreen;
     Color backColor;
     std::string icon;
+    // The font of every control that names none of its own. The windows were laid out for this
+    // one; the desktop's own font may be wider and would cut captions off.
+    Font font{"MS Sans Serif", 8.25, false};
 
     const std::string& caption() const { return caption_; }
     void setCaption(const std::string& caption);
