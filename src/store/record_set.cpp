@@ -158,10 +158,13 @@ void RecordSet::AddNew() {
 void RecordSet::Edit() {
     requireEntries("edit");
     std::int64_t key = currentKey();
-    // Starts from the stored values as they are now, not as last read.
+    // The change is typed over what the windows show, which was read when the record became
+    // current: a change stored since then must be found at the Update as well, so the pending
+    // record remembers that row. Its values start from the stored ones as they are now.
+    std::optional<std::vector<FieldValue>> shown = row_;
     row_.reset();
     pending_.emplace(key, readCurrent());
-    pending_->read = pending_->values;
+    pending_->read = shown ? std::move(*shown) : pending_->values;
 }
 
 void RecordSet::Update() {

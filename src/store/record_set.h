@@ -53,9 +53,10 @@ class Field {
 //
 // Only the entries are written through a record set, each Update and Delete one transaction
 // that also writes the list MAC anew (see EntryWrite) and changes the record set only once it is
-// committed. A change is stored only while the entry still holds what Edit read; otherwise it
-// fails with EntryChangedElsewhere, and a second Update stores it over what is there now. The
-// password record is written by the store's master password operations only.
+// committed. A change is stored only while the entry still holds what was read when it became
+// current (or, when it was not read since, what Edit read); otherwise it fails with
+// EntryChangedElsewhere, and a second Update stores it over what is there now. The password record
+// is written by the store's master password operations only.
 class RecordSet {
   public:
     // Reads the table's keys; the first record becomes current (EOF for an empty table).

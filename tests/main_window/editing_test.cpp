@@ -261,6 +261,7 @@ TEST_F(EditingTest, FailedSaveKeepsTheTypedEntryForAnotherTry) {
 struct ChangedElsewhereCase {
     std::string name;
     std::string beforeSelecting;  // SQL another program runs before "Mail" is selected
+    std::string beforeChanging;   // SQL it runs after "Mail" is shown, before the change opens
     std::string whileChanging;    // SQL it runs after the change was opened
     std::string reason;
     std::string typedPin;  // the PIN shown when the change opened, and "!" typed after it
@@ -281,6 +282,9 @@ TEST_P(ChangedElsewhereTest, SaveIsRefusedWithItsReasonAndTheRowStays) {
         executeSql("Merkbox.mdb", elsewhere.beforeSelecting);
     }
     select("Mail");
+    if (!elsewhere.beforeChanging.empty()) {
+        executeSql("Merkbox.mdb", elsewhere.beforeChanging);
+    }
     merkbox().Command5.click();
     if (!elsewhere.whileChanging.empty()) {
         executeSql("Merkbox.mdb", elsewhere.whileChanging);
@@ -313,11 +317,20 @@ INSTANTIATE_TEST_SUITE_P(
     Writes, ChangedElsewhereTest,
     ::testing::Values(ChangedElsewhereCase{"RenamedWhileChanging",
                                            "",
+                                           "",
                                            "UPDATE Haupt SET name = 'Post' WHERE name = 'Mail'",
                                            kEntryChanged,
                                            "geheim!",
                                            {kBank, {"Mail", "anna@example.org", "geheim!"}}},
+                      ChangedElsewhereCase{"RenamedBetweenShowingAndChanging",
+                                           "",
+                                           "UPDATE Haupt SET name = 'Post' WHERE name = 'Mail'",
+                                           "",
+                                           kEntryChanged,
+                                           "geheim!",
+                                           {kBank, {"Mail", "anna@example.org", "geheim!"}}},
                       ChangedElsewhereCase{"DeletedWhileChanging",
+                                           "",
                                            "",
                                            "DELETE FROM Haupt WHERE name = 'Mail'",
                                            kEntryChanged,
@@ -325,6 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            {kBank}},
                       ChangedElsewhereCase{"RenamedBeforeItWasSelected",
                                            "UPDATE Haupt SET name = 'Post' WHERE name = 'Mail'",
+                                           "",
                                            "",
                                            kEntryGone,
                                            "4711!",

@@ -115,13 +115,16 @@ const std::vector<RecordSetCase> kCases = {
          EXPECT_EQ(records.Fields(1).Value(), std::optional<std::string>("neu"));
      },
      {{"Anna", "neu", "1234"}}},
-    {"EditStartsFromTheValuesStoredNow",
+    // A change stored after the record was read is told once, even when it came before Edit;
+    // the fields not written keep what is stored now.
+    {"EditAfterAChangeSinceTheReadIsToldOnceAndKeepsTheValuesStoredNow",
      {kAnna},
      [](RecordSource&, RecordSet& records) {
          EXPECT_EQ(nameOf(records), "Anna");
          executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Anderswo'");
          records.Edit();
          records.Fields(2).SetValue("0000");
+         EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::EntryChangedElsewhere);
          records.Update();
      },
      {{"Anderswo", "111", "0000"}}},
