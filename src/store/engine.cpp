@@ -16,13 +16,13 @@ namespace merkbox::store {
 
 namespace {
 
+constexpr int maxJournalsAsidePerSecond = 1000;
+
 // A journal left without its store holds pages of that lost store; SQLite would roll them into
 // a fresh store of the same name at its first open and damage it for good. So it is renamed to
 // a name SQLite never looks at, with the time it was found, and kept: its pages may be the last
 // remains of the lost store's entries. A -wal or -shm file is never read: this program keeps
 // every store in rollback-journal mode.
-constexpr int maxJournalsAsidePerSecond = 1000;
-
 void setAsideJournalOf(const std::filesystem::path& store, const PlacementCalls& placementCalls) {
     const std::filesystem::path journal(store.string() + "-journal");
     struct stat status {};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "store/password_record.h"
 #include "store/schema.h"
@@ -161,8 +162,7 @@ void RecordSet::Edit() {
     // The change is typed over what the windows show, which was read when the record became
     // current: a change stored since then must be found at the Update as well, so the pending
     // record remembers that row. Its values start from the stored ones as they are now.
-    std::optional<std::vector<FieldValue>> shown = row_;
-    row_.reset();
+    std::optional<std::vector<FieldValue>> shown = std::exchange(row_, std::nullopt);
     pending_.emplace(key, readCurrent());
     pending_->read = shown ? std::move(*shown) : pending_->values;
 }
