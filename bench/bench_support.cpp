@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace merkbox::bench {
@@ -9,6 +10,26 @@ namespace {
 bool anyFailed = false;
 
 }  // namespace
+
+bool smokeRun() {
+    static const bool smoke = std::getenv("MERKBOX_BENCH_SMOKE") != nullptr;
+    return smoke;
+}
+
+void oneIterationInSmokeRun(benchmark::internal::Benchmark* benchmark) {
+    if (smokeRun()) {
+        benchmark->Iterations(1);
+    }
+}
+
+store::KdfCost measuredCost() {
+    return smokeRun() ? kCheapUnlock : store::productionCost();
+}
+
+const store::DatabaseKey& databaseKey() {
+    static const store::DatabaseKey key = store::DatabaseKey::fromEnvironment();
+    return key;
+}
 
 void markFailed() {
     anyFailed = true;

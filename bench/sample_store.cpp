@@ -125,6 +125,9 @@ const fs::path& sampleStoreFolder(std::int64_t entries, const store::DatabaseKey
         writeSampleStore(folder->path(), entries, key);
         found = stores.emplace(entries, std::move(folder)).first;
     }
+    // The key derives for this store's salt now, outside any timing; the engines made from it
+    // take the derived key along, as the program's one engine keeps it for the whole start.
+    key.keyFor(found->second->path() / store::kStoreFileName);
     return found->second->path();
 }
 

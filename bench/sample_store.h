@@ -42,7 +42,8 @@ void writeLockedSampleStore(const std::filesystem::path& folder, std::int64_t en
                             const store::DatabaseKey& key, store::KdfCost cost);
 
 // A folder holding a sample store of the given size. Each size is written once per run and
-// shared by all benchmarks; compaction and opening leave its records as they were.
+// shared by all benchmarks; compaction and opening leave its records as they were. The key
+// leaves derived for that store.
 const std::filesystem::path& sampleStoreFolder(std::int64_t entries, const store::DatabaseKey& key);
 
 // Removes every sample store of this run.

@@ -33,7 +33,7 @@ using merkbox::bench::TemporaryFolder;
 
 // The unlock of a measured start derives its key cheaply, so that the peak memory shows the
 // program and its store rather than Argon2id's working memory (256 MiB at the real cost).
-constexpr store::KdfCost kCheapUnlock{1, 8192};
+using merkbox::bench::kCheapUnlock;
 
 struct ProbeRun {
     double seconds = 0;
@@ -50,7 +50,7 @@ const fs::path& storeFolder(std::int64_t entries) {
     if (found == folders.end()) {
         found = folders.try_emplace(entries).first;
         merkbox::bench::writeLockedSampleStore(found->second.path(), entries,
-                                               store::DatabaseKey::fromEnvironment(), kCheapUnlock);
+                                               merkbox::bench::databaseKey(), kCheapUnlock);
     }
     return found->second.path();
 }
@@ -158,25 +158,29 @@ BENCHMARK(BM_StartupRatio)
     ->Arg(1000)
     ->Iterations(30)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 BENCHMARK(BM_StartupBareQt)
     ->Arg(1000)
     ->Iterations(5)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 BENCHMARK(BM_StartupMerkbox)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Iterations(5)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 BENCHMARK(BM_StartupAndUnlock)
     ->Arg(1000)
     ->Arg(100000)
     ->Iterations(3)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 
 void printRatio() {
     for (const SideBySide& result : comparisons) {

@@ -15,12 +15,14 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/desktop_setup.h"
 #include "qt/qt_host.h"
 #include "sample_store.h"
 #include "store/database_key.h"
+#include "store/engine.h"
 #include "store/schema.h"
 #include "windows/window_set.h"
 
@@ -87,7 +89,8 @@ int runMerkbox(int argc, char** argv, bool unlockToo) {
     merkbox::qt::QtHost host;
     host.setMessageBoxAnswerer(
         [](const std::string&, ui::Buttons, ui::Icon) -> ui::Answer { leave(kUnexpectedMessage); });
-    merkbox::windows::WindowSet windows(host);
+    merkbox::windows::WindowSet windows(
+        host, std::make_unique<store::Engine>(store::DatabaseKey::fromEnvironment()));
     ShownWatcher watcher([&] { return host.windowFor(windows.frage); },
                          [&] {
                              if (!unlockToo) {

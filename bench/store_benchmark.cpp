@@ -40,8 +40,8 @@ void countEntries(benchmark::State& state, std::int64_t entries) {
 // Reads every entry once and compares it with what was written, so that the timed loops can keep
 // to cheap checks.
 void verifyEntries(const fs::path& folder, std::int64_t entries, const store::DatabaseKey& key) {
-    store::Engine engine(folder);
-    store::Database database = engine.OpenDatabase(kStore, key);
+    store::Engine engine(key, folder);
+    store::Database database = engine.OpenDatabase(kStore);
     store::RecordSource source(engine, kStore, kEntries);
     source.Refresh();
     store::RecordSet& records = source.Recordset();
@@ -64,13 +64,13 @@ void verifyOnce(const fs::path& folder, std::int64_t entries, const store::Datab
 void BM_StoreCompaction(benchmark::State& state) {
     guarded(state, [&] {
         const std::int64_t entries = state.range(0);
-        const auto key = store::DatabaseKey::fromEnvironment();
+        const store::DatabaseKey& key = merkbox::bench::databaseKey();
         const fs::path& folder = sampleStoreFolder(entries, key);
         for (auto _ : state) {
             // An engine that has compacted is still free to compact, but a fresh one per start
             // is what the program does.
-            store::Engine engine(folder);
-            engine.CompactDatabase(kStore, kCopy, key);
+            store::Engine engine(key, folder);
+            engine.CompactDatabase(kStore, kCopy);
         }
         expect(!fs::exists(folder / kCopy), "compaction left its copy behind");
         verifyEntries(folder, entries, key);
@@ -81,12 +81,12 @@ void BM_StoreCompaction(benchmark::State& state) {
 void BM_StoreOpen(benchmark::State& state) {
     guarded(state, [&] {
         const std::int64_t entries = state.range(0);
-        const auto key = store::DatabaseKey::fromEnvironment();
+        const store::DatabaseKey& key = merkbox::bench::databaseKey();
         const fs::path& folder = sampleStoreFolder(entries, key);
         verifyOnce(folder, entries, key);
         for (auto _ : state) {
-            store::Engine engine(folder);
-            store::Database database = engine.OpenDatabase(kStore, key);
+            store::Engine engine(key, folder);
+            store::Database database = engine.OpenDatabase(kStore);
             store::RecordSource source(engine, kStore, kEntries);
             source.Refresh();
             expect(source.Recordset().RecordCount() == entries, "open saw the wrong entry count");
@@ -98,11 +98,11 @@ void BM_StoreOpen(benchmark::State& state) {
 void BM_StoreWalk(benchmark::State& state) {
     guarded(state, [&] {
         const std::int64_t entries = state.range(0);
-        const auto key = store::DatabaseKey::fromEnvironment();
+        const store::DatabaseKey& key = merkbox::bench::databaseKey();
         const fs::path& folder = sampleStoreFolder(entries, key);
         verifyOnce(folder, entries, key);
-        store::Engine engine(folder);
-        store::Database database = engine.OpenDatabase(kStore, key);
+        store::Engine engine(key, folder);
+        store::Database database = engine.OpenDatabase(kStore);
         store::RecordSource source(engine, kStore, kEntries);
         source.Refresh();
         store::RecordSet& records = source.Recordset();
@@ -130,19 +130,22 @@ BENCHMARK(BM_StoreCompaction)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 BENCHMARK(BM_StoreOpen)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 BENCHMARK(BM_StoreWalk)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench_support.h"
 #include "store/data_key.h"
 #include "store/vault.h"
 #include "store/verifier.h"
@@ -15,7 +16,7 @@ namespace store = merkbox::store;
 
 void BM_VaultUnlock(benchmark::State& state) {
     const std::string verifier =
-        store::wrapDataKey(store::DataKey::random(), "Meister", store::productionCost());
+        store::wrapDataKey(store::DataKey::random(), "Meister", merkbox::bench::measuredCost());
     for (auto _ : state) {
         store::Vault vault;
         if (!vault.unlock(verifier, "Meister")) {
@@ -25,6 +26,10 @@ void BM_VaultUnlock(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_VaultUnlock)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_VaultUnlock)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "main_window/entry_list.h"
 #include "sample_store.h"
 #include "store/database_key.h"
+#include "store/engine.h"
 #include "store/vault.h"
 #include "support/fake_host.h"
 #include "windows/window_set.h"
@@ -32,7 +33,7 @@ using merkbox::bench::TemporaryFolder;
 using merkbox::main_window::FormMerkbox;
 using merkbox::testing::FakeHost;
 
-constexpr store::KdfCost kCheapUnlock{1, 8192};
+using merkbox::bench::kCheapUnlock;
 
 void typeText(ui::TextBox& box, const std::string& text) {
     for (char c : text) {
@@ -46,9 +47,12 @@ class Session {
   public:
     Session(std::int64_t entries, store::KdfCost cost) : previous_(fs::current_path()) {
         merkbox::bench::writeLockedSampleStore(folder_.path(), entries,
-                                               store::DatabaseKey::fromEnvironment(), cost);
+                                               merkbox::bench::databaseKey(), cost);
         fs::current_path(folder_.path());
-        windows_ = std::make_unique<merkbox::windows::WindowSet>(host_);
+        windows_ = std::make_unique<merkbox::windows::WindowSet>(
+            host_, std::make_unique<store::Engine>(merkbox::bench::databaseKey()));
+        // What the windows wrap anew (a changed master password) costs as much as the unlock.
+        windows_->merkbox.vault().setCostForTests(merkbox::bench::measuredCost());
         host_.show(windows_->merkbox, ui::Modality::Modeless);
         expect(host_.isShown(windows_->frage), "no password window after the start");
         typeText(windows_->frage.Textpwfrage, merkbox::bench::kSampleMasterPassword);
@@ -83,12 +87,12 @@ double timed(Step step) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-// At the real cost of the master password's derivation, with the check of every stored secret
-// that follows it.
+// At the real cost of the master password's derivation (cheap in a smoke run), with the check of
+// every stored secret that follows it.
 void BM_Unlock(benchmark::State& state) {
     guarded(state, [&] {
         for (auto _ : state) {
-            Session session(state.range(0), store::productionCost());
+            Session session(state.range(0), merkbox::bench::measuredCost());
             state.SetIterationTime(timed([&] { session.unlock(); }));
         }
     });
@@ -100,7 +104,7 @@ void BM_Unlock(benchmark::State& state) {
 void BM_PasswordChange(benchmark::State& state) {
     guarded(state, [&] {
         for (auto _ : state) {
-            Session session(state.range(0), store::productionCost());
+            Session session(state.range(0), merkbox::bench::measuredCost());
             session.unlock();
             auto& change = session.windows().change;
             session.windows().merkbox.Command8.click();
@@ -176,27 +180,40 @@ void BM_ListRefill(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_Unlock)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_Unlock)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 BENCHMARK(BM_PasswordChange)
     ->Arg(1000)
     ->Arg(10000)
     ->Iterations(3)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 BENCHMARK(BM_SaveNewEntry)
     ->Arg(1000)
     ->Arg(100000)
     ->Iterations(20)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 BENCHMARK(BM_DeleteEntry)
     ->Arg(1000)
     ->Arg(100000)
     ->Iterations(20)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListRefill)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
+BENCHMARK(BM_ListRefill)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
 
 }  // namespace
 

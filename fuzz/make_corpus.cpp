@@ -69,8 +69,8 @@ struct SeedKey {
 
 // A store as the program writes it.
 std::string freshStore(const fs::path& scratch) {
-    store::Engine engine(scratch);
-    engine.CreateStore("frisch.mdb", databaseKey());
+    store::Engine engine(databaseKey(), scratch);
+    engine.CreateStore("frisch.mdb");
     return readFile(scratch / "frisch.mdb");
 }
 

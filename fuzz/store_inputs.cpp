@@ -202,9 +202,9 @@ void fuzzStore(Mode mode, InputReader& input) {
     const auto before = snapshot(folder);
     bool opened = false;
     {
-        store::Engine engine(folder);
+        store::Engine engine(databaseKey(), folder);
         try {
-            store::Database database = store::openStoreAtStartup(engine, databaseKey());
+            store::Database database = store::openStoreAtStartup(engine);
             opened = true;
             walkStore(engine, masterPassword, (flags & folder::kWrites) != 0);
         } catch (const store::StoreError&) {
@@ -215,9 +215,9 @@ void fuzzStore(Mode mode, InputReader& input) {
     }
     if (opened && (flags & folder::kWrites) != 0) {
         // What the program wrote into a store it accepted goes through the next start-up too.
-        store::Engine engine(folder);
+        store::Engine engine(databaseKey(), folder);
         attempt([&] {
-            store::Database database = store::openStoreAtStartup(engine, databaseKey());
+            store::Database database = store::openStoreAtStartup(engine);
             walkStore(engine, masterPassword, false);
         });
     }

@@ -21,8 +21,7 @@ bool isSentinel(const store::FieldValue& password) {
 void FormMerkbox::Form_Load() {
     std::optional<store::Database> database;
     try {
-        database.emplace(
-            store::openStoreAtStartup(*engine_, store::DatabaseKey::fromEnvironment()));
+        database.emplace(store::openStoreAtStartup(*engine_));
     } catch (const store::StoreError& error) {
         host().messageBox(storeErrorText(error) + "\r\n\r\nMerkbox wird beendet.", ui::Buttons::Ok,
                           ui::Icon::Stop);

@@ -15,8 +15,6 @@ const sqlite3_destructor_type kCopyValue =
     reinterpret_cast<sqlite3_destructor_type>(  // NOLINT(performance-no-int-to-ptr)
         static_cast<std::intptr_t>(-1));
 
-constexpr int kBusyTimeoutMilliseconds = 5000;
-
 }  // namespace
 
 ReadTogether::ReadTogether(const Connection& connection) {
@@ -211,7 +209,7 @@ Connection::Connection(const std::filesystem::path& file, const DatabaseKey& key
         keepStoreFormat("main");
         // A file keyed with the password alone is derived by SQLCipher with the key's rounds.
         execute("PRAGMA kdf_iter = " + std::to_string(key.derivationRounds()));
-        sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+        setBusyTimeout(kBusyTimeout);
         execute("PRAGMA cell_size_check = ON");
         // A wrong key shows only at the first read, so read the schema now.
         queryInt64("SELECT count(*) FROM sqlite_master");
@@ -229,6 +227,10 @@ Connection::Connection(const std::filesystem::path& file, const DatabaseKey& key
     }
     device_ = before.st_dev;
     inode_ = before.st_ino;
+}
+
+void Connection::setBusyTimeout(std::chrono::milliseconds timeout) const {
+    sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
 }
 
 Connection::~Connection() {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -55,6 +56,9 @@ class Statement {
 // One open, keyed SQLCipher connection to a store file.
 class Connection {
   public:
+    // How long a statement waits for another connection's lock before it gives up.
+    static constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
     // Opens an existing file and proves the key by reading the schema.
     Connection(const std::filesystem::path& file, const DatabaseKey& key);
     Connection(const Connection&) = delete;
@@ -62,6 +66,7 @@ class Connection {
     ~Connection();
 
     const std::filesystem::path& file() const { return file_; }
+    void setBusyTimeout(std::chrono::milliseconds timeout) const;
     sqlite3* handle() const { return db_; }
 
     Statement prepare(std::string_view sql) const { return Statement(*this, sql); }

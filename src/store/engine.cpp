@@ -85,11 +85,10 @@ void makeFreshStore(const std::filesystem::path& store, const DatabaseKey& key,
 
 }  // namespace
 
-Engine::Engine(std::filesystem::path directory)
-    : directory_(std::move(directory)), lock_(directory_) {}
+Engine::Engine(const DatabaseKey& key, std::filesystem::path directory)
+    : key_(key), directory_(std::move(directory)), lock_(directory_) {}
 
-void Engine::CompactDatabase(const std::string& source, const std::string& destination,
-                             const DatabaseKey& key) {
+void Engine::CompactDatabase(const std::string& source, const std::string& destination) {
     if (lock_.mode() == DirectoryLock::Mode::Shared) {
         throw StoreError(StoreErrorCause::InUse, pathOf(source), "open in this program");
     }
@@ -97,7 +96,7 @@ void Engine::CompactDatabase(const std::string& source, const std::string& desti
         throw StoreError(StoreErrorCause::InUse, pathOf(source), "open in another program");
     }
     try {
-        compactStore(pathOf(source), pathOf(destination), key, compactionHook_);
+        compactStore(pathOf(source), pathOf(destination), key_, compactionHook_);
     } catch (...) {
         lock_.release();
         throw;
@@ -105,7 +104,7 @@ void Engine::CompactDatabase(const std::string& source, const std::string& desti
     lock_.release();
 }
 
-void Engine::CreateStore(const std::string& name, const DatabaseKey& key) {
+void Engine::CreateStore(const std::string& name) {
     const std::filesystem::path store = pathOf(name);
     if (!lock_.tryExclusive()) {
         // Wait until the other instance has made the store and moved on.
@@ -113,7 +112,7 @@ void Engine::CreateStore(const std::string& name, const DatabaseKey& key) {
         return;
     }
     try {
-        makeFreshStore(store, key, placementCalls_);
+        makeFreshStore(store, key_, placementCalls_);
     } catch (...) {
         lock_.release();
         throw;
@@ -121,10 +120,11 @@ void Engine::CreateStore(const std::string& name, const DatabaseKey& key) {
     lock_.release();
 }
 
-Database Engine::OpenDatabase(const std::string& name, const DatabaseKey& key) {
+Database Engine::OpenDatabase(const std::string& name) {
     // Held for the engine's lifetime, so that no other instance replaces a file this one has open.
     lock_.shared(pathOf(name));
-    auto connection = std::make_shared<Connection>(pathOf(name), key);
+    auto connection = std::make_shared<Connection>(pathOf(name), key_);
+    connection->setBusyTimeout(busyTimeout_);
     connections_[pathOf(name).lexically_normal()] = connection;
     return Database(connection);
 }

@@ -31,9 +31,14 @@ class Database {
 // The database engine: one per program. File names are taken relative to its folder, which is
 // the working directory in the program. Making one touches no file, so it never fails for a
 // folder that cannot be read; the first step that needs the folder reports that.
+//
+// The engine keeps the database key that every file it makes, compacts or opens is keyed with:
+// the program hands it the key of its setting, a test a key it made itself.
 class Engine {
   public:
-    explicit Engine(std::filesystem::path directory = ".");
+    explicit Engine(const DatabaseKey& key, std::filesystem::path directory = ".");
+
+    const DatabaseKey& databaseKey() const { return key_; }
 
     // Checks that the folder can be opened and still exists; a StoreError naming the folder in
     // full if not.
@@ -41,18 +46,17 @@ class Engine {
 
     // Compacts the store through the copy and puts the copy in the store's place (see
     // compactStore). Refused with InUse while another running Merkbox holds the folder.
-    void CompactDatabase(const std::string& source, const std::string& destination,
-                         const DatabaseKey& key);
+    void CompactDatabase(const std::string& source, const std::string& destination);
 
     // Creates a fresh store under the name, atomically: it is written and flushed under a
     // temporary name and then put in place without replacing anything (see
     // placeWithoutReplacing), so no half-made store is ever seen. Does nothing while another
     // instance holds the folder, which then creates or has the store, nor when the name is
     // taken by then.
-    void CreateStore(const std::string& name, const DatabaseKey& key);
+    void CreateStore(const std::string& name);
 
     // Opens the store shared for reading and writing; waits while another instance compacts.
-    Database OpenDatabase(const std::string& name, const DatabaseKey& key);
+    Database OpenDatabase(const std::string& name);
 
     // The open connection to a file, for a record source naming it; NotOpen if there is none.
     std::shared_ptr<Connection> connectionFor(const std::string& name);
@@ -69,14 +73,18 @@ class Engine {
     void setPlacementCalls(PlacementCalls calls) { placementCalls_ = std::move(calls); }
     // Lets tests shorten the wait for another instance's compaction.
     void setLockWait(std::chrono::milliseconds wait) { lock_.setSharedWait(wait); }
+    // Lets tests shorten how long a store opened from now on waits for another program's lock.
+    void setBusyTimeout(std::chrono::milliseconds timeout) { busyTimeout_ = timeout; }
 
   private:
+    DatabaseKey key_;
     std::filesystem::path directory_;
     DirectoryLock lock_;
     std::map<std::filesystem::path, std::weak_ptr<Connection>> connections_;
     CompactionHook compactionHook_;
     PlacementCalls placementCalls_ = PlacementCalls::system();
     Vault vault_;
+    std::chrono::milliseconds busyTimeout_ = Connection::kBusyTimeout;
 };
 
 }  // namespace merkbox::store

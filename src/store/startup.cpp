@@ -96,14 +96,14 @@ void checkStoreFile(const fs::path& store) {
 // something went wrong outside this program: then nothing is touched. What bears the name
 // afterwards, made here or by another instance or program meanwhile, is checked like a store
 // that was there before.
-void ensureStoreExists(Engine& engine, const DatabaseKey& key) {
+void ensureStoreExists(Engine& engine) {
     fs::path store = engine.pathOf(kStore);
     if (!storeExists(store)) {
         if (pathExists(engine.pathOf(kCopy))) {
             throw StoreError(StoreErrorCause::StoreMissingBesideCopy, store,
                              kCopy + " exists without " + kStore);
         }
-        engine.CreateStore(kStore, key);
+        engine.CreateStore(kStore);
         if (!storeExists(store)) {
             throw StoreError(StoreErrorCause::StoreMissing, store, "");
         }
@@ -131,12 +131,12 @@ bool isContentProblem(StoreErrorCause cause) {
 
 }  // namespace
 
-Database openStoreAtStartup(Engine& engine, const DatabaseKey& key) {
+Database openStoreAtStartup(Engine& engine) {
     engine.checkFolder();
-    ensureStoreExists(engine, key);
+    ensureStoreExists(engine);
     IntegrityCheck integrity = IntegrityCheck::Skip;
     try {
-        engine.CompactDatabase(kStore, kCopy, key);
+        engine.CompactDatabase(kStore, kCopy);
     } catch (const StoreError& error) {
         if (isContentProblem(error.cause())) {
             throw;
@@ -144,7 +144,7 @@ Database openStoreAtStartup(Engine& engine, const DatabaseKey& key) {
         // The compaction checked the store; without it, check before use.
         integrity = IntegrityCheck::Quick;
     }
-    Database database = engine.OpenDatabase(kStore, key);
+    Database database = engine.OpenDatabase(kStore);
     checkStore(database.connection(), integrity);
     return database;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "store/database_key.h"
 #include "store/engine.h"
 
 namespace merkbox::store {
@@ -9,7 +8,7 @@ namespace merkbox::store {
 // "XMerkbox.mdb" into its own place, and open it. A compaction that cannot run (another instance
 // holds the store, the disk is full, a step fails) leaves the store as it was, and it is opened
 // unchanged. A store that cannot be opened or read is a StoreError naming the cause; then no
-// file has been changed.
-Database openStoreAtStartup(Engine& engine, const DatabaseKey& key);
+// file has been changed. Every file is keyed with the engine's database key.
+Database openStoreAtStartup(Engine& engine);
 
 }  // namespace merkbox::store

@@ -16,9 +16,9 @@ namespace merkbox::windows {
 // gets the windows it opens; the password windows get the main window they act on.
 class WindowSet {
   public:
-    // The engine is the main window's for the whole run; a test may prepare one beforehand.
-    explicit WindowSet(ui::Host& host,
-                       std::unique_ptr<store::Engine> engine = std::make_unique<store::Engine>());
+    // The engine, with the database key it opens the store with, is the main window's for the
+    // whole run.
+    WindowSet(ui::Host& host, std::unique_ptr<store::Engine> engine);
 
     main_window::FormMerkbox merkbox;
     password::pwfrage frage;

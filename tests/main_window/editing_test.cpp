@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -219,7 +220,11 @@ TEST_F(EditingTest, ReadOnlyStoreIsShownAndASaveIsReportedAsFailed) {
 
 // A store that refuses the new entry: the user is told, and nothing typed is lost.
 TEST_F(EditingTest, FailedSaveKeepsTheTypedEntryForAnotherTry) {
-    startWith({kBank});
+    // The save waits for the other program's lock as long as the engine says, then gives up; a
+    // short wait fails it the same way as the program's 5 s, sooner.
+    auto engine = testEngine();
+    engine->setBusyTimeout(std::chrono::milliseconds(100));
+    startWith({kBank}, std::move(engine));
     merkbox().Command4.click();
     typeRow("Neu", "1", "2");
     {

@@ -356,7 +356,7 @@ TEST_F(EndingStartTest, CompactionThatNeverEndsIsReportedForTheStore) {
     // Another instance holds the folder as it does while it compacts.
     const int compacting = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(::flock(compacting, LOCK_EX), 0);
-    auto engine = std::make_unique<store::Engine>();
+    auto engine = testEngine();
     engine->setLockWait(std::chrono::milliseconds(100));
     const std::string message = messageOfEndingStart([&] { restart(std::move(engine)); });
     ::close(compacting);

@@ -18,7 +18,7 @@ namespace {
 class TwoInstancesTest : public UnlockedWindowTest {
   protected:
     void startSecond() {
-        second_ = std::make_unique<WindowSet>(secondHost_);
+        second_ = std::make_unique<WindowSet>(secondHost_, testEngine());
         second_->merkbox.vault().setCostForTests(kTestCost);
         secondHost_.show(second_->merkbox, ui::Modality::Modeless);
         type(second_->frage.Textpwfrage, kMasterPassword);

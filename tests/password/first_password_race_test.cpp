@@ -91,7 +91,7 @@ class Pipe {
 // What one copy of the program made of its save: "saved", or "ended" and its last message.
 std::string saveFirstPassword(const std::string& password, const Pipe& ready, const Pipe& go) {
     FakeHost host;
-    windows::WindowSet windows(host);
+    windows::WindowSet windows(host, testEngine());
     windows.merkbox.vault().setCostForTests(kTestCost);
     host.show(windows.merkbox, ui::Modality::Modeless);
     if (!host.isShown(windows.startform)) {

@@ -16,6 +16,18 @@
 // What a memory dump of the running program holds of the master password once it has been
 // given.
 
+// g++ and clang tell an AddressSanitizer build in different ways.
+#if defined(__SANITIZE_ADDRESS__)
+#define MERKBOX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MERKBOX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef MERKBOX_ADDRESS_SANITIZER
+#define MERKBOX_ADDRESS_SANITIZER 0
+#endif
+
 namespace merkbox::testing {
 namespace {
 
@@ -59,7 +71,7 @@ class Folder {
 // One run of the program on the real widgets, until its windows are gone again.
 class Run {
   public:
-    explicit Run(qt::QtHost& host) : host_(host), windows_(host) {
+    explicit Run(qt::QtHost& host) : host_(host), windows_(host, testEngine()) {
         windows_.merkbox.vault().setCostForTests(kTestCost);
         host_.dispatch([this] { host_.show(windows_.merkbox, ui::Modality::Modeless); });
     }
@@ -146,7 +158,7 @@ class Run {
 }
 
 TEST(QtMemoryTest, NoCopyOfTheMasterPasswordIsLeftAfterTheUnlock) {
-#if defined(__SANITIZE_ADDRESS__)
+#if MERKBOX_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer keeps freed blocks unchanged in its quarantine, to catch "
                     "their use, and its shadow memory spans terabytes that the scan would read";
 #endif

@@ -146,8 +146,10 @@ TEST_F(QtTypingTest, AKeyWhoseHandlerUnloadsTheFormOrEndsTheProgramIsNotApplied)
         {"unload", [&] { host.unload(form); }},
         {"end", [&] { host.end(); }},
     };
-    for (const auto& [name, action] : cases) {
-        SCOPED_TRACE(name);
+    // Not a structured binding: clang 14 cannot capture one in the handler below.
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.first);
+        const std::function<void()>& action = testCase.second;
         if (!form.loaded()) {
             host.show(form, ui::Modality::Modeless);
         }

@@ -200,7 +200,7 @@ TEST_P(StartupCompactionFaultTest, StoreIsUnchangedAndTheProgramOpensNormally) {
     writeStore("Merkbox.mdb", {kBank, kMail});
     const std::string before = fileBytes("Merkbox.mdb");
     bool struck = false;
-    auto engine = std::make_unique<store::Engine>();
+    auto engine = testEngine();
     engine->setCompactionHook([&](CompactionStep step, const std::filesystem::path& copy) {
         if (step == GetParam().step) {
             struck = true;

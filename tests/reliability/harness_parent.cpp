@@ -266,9 +266,8 @@ class Harness {
     void checkInProcess() {
         ++figures_.starts;
         try {
-            store::Engine engine;
-            store::Database database =
-                store::openStoreAtStartup(engine, store::DatabaseKey::fromEnvironment());
+            store::Engine engine{testKey()};
+            store::Database database = store::openStoreAtStartup(engine);
             if (std::filesystem::exists(store::kCopyFileName)) {
                 figures_.failures.push_back("the last start left " +
                                             std::string(store::kCopyFileName));

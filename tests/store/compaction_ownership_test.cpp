@@ -29,8 +29,8 @@ struct stat statusOf(const fs::path& file) {
 
 // A start of the program in this folder; the number of entries it shows.
 long startAndCountEntries() {
-    store::Engine engine;
-    store::Database database = store::openStoreAtStartup(engine, testKey());
+    store::Engine engine{testKey()};
+    store::Database database = store::openStoreAtStartup(engine);
     store::RecordSource entries(engine, "Merkbox.mdb", "Haupt");
     entries.Refresh();
     return entries.Recordset().RecordCount();

@@ -40,8 +40,8 @@ class CompactionTest : public TempWorkingDirTest {
 };
 
 TEST_F(CompactionTest, KeepsEveryRecordAndLeavesNoCopy) {
-    store::Engine engine;
-    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb");
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
     EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
     EXPECT_TRUE(passwordOpens("Merkbox.mdb", kMasterPassword));
@@ -58,16 +58,16 @@ TEST_F(CompactionTest, ShrinksTheFileAfterDeletions) {
     }
     executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE name = 'n'");
     auto before = std::filesystem::file_size("Merkbox.mdb");
-    store::Engine engine;
-    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb");
     EXPECT_LT(std::filesystem::file_size("Merkbox.mdb"), before);
     EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
 }
 
 TEST_F(CompactionTest, KeysOfDeletedRecordsAreNotReusedAfterwards) {
     executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE pin = 'Bank'");
-    store::Engine engine;
-    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb");
     executeSql("Merkbox.mdb", "INSERT INTO Haupt (name) VALUES ('Neu')");
     store::Connection connection("Merkbox.mdb", testKey());
     EXPECT_EQ(connection.queryInt64("SELECT id FROM Haupt WHERE name = 'Neu'"),
@@ -78,9 +78,9 @@ TEST_F(CompactionTest, PasswordRecordKeepsItsIdentity) {
     const std::optional<std::string> stored = readPassword("Merkbox.mdb");
     executeSql("Merkbox.mdb", "INSERT INTO kennwort (passwort) SELECT passwort FROM kennwort");
     executeSql("Merkbox.mdb", "DELETE FROM kennwort WHERE rowid = 1");
-    store::Engine engine;
-    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
-    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb");
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb");
     EXPECT_EQ(readPassword("Merkbox.mdb"), stored);
     store::Connection connection("Merkbox.mdb", testKey());
     EXPECT_EQ(connection.queryInt64("SELECT rowid FROM kennwort"), 2);
@@ -89,14 +89,14 @@ TEST_F(CompactionTest, PasswordRecordKeepsItsIdentity) {
 // A journal that appears while the copy is made: another program is writing the store.
 TEST_F(CompactionTest, LiveJournalBesideTheStoreStopsTheRename) {
     const std::string before = fileBytes("Merkbox.mdb");
-    store::Engine engine;
+    store::Engine engine{testKey()};
     engine.setCompactionHook([](CompactionStep step, const std::filesystem::path&) {
         if (step == CompactionStep::Rename) {
             writeBytes("Merkbox.mdb-journal",
                        std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + std::string(500, 'j'));
         }
     });
-    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
+    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb"); }),
               StoreErrorCause::InUse);
     EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
     EXPECT_EQ(filesIn("."), (std::vector<std::string>{"Merkbox.mdb", "Merkbox.mdb-journal"}));
@@ -104,8 +104,8 @@ TEST_F(CompactionTest, LiveJournalBesideTheStoreStopsTheRename) {
 
 TEST_F(CompactionTest, LeftoverJournalWithoutHeaderIsRemoved) {
     writeBytes("Merkbox.mdb-journal", std::string(512, '\0'));
-    store::Engine engine;
-    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb");
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
     EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
 }
@@ -114,8 +114,8 @@ TEST_F(CompactionTest, StaleCopyIsDiscardedNeverUsed) {
     writeStore("XMerkbox.mdb", {{"Alt", "alt", "alt"}}, std::string("Alt"));
     executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Neu' WHERE name = 'Mail'");
     std::vector<Entry> expected = readEntries("Merkbox.mdb");
-    store::Engine engine;
-    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb");
     EXPECT_EQ(readEntries("Merkbox.mdb"), expected);
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
 }
@@ -136,13 +136,13 @@ class CompactionFailureTest : public CompactionTest,
 TEST_P(CompactionFailureTest, LeavesStoreUntouchedAndRemovesCopy) {
     writeBytes("XMerkbox.mdb", "stale");
     const std::string before = fileBytes("Merkbox.mdb");
-    store::Engine engine;
+    store::Engine engine{testKey()};
     engine.setCompactionHook([](CompactionStep step, const std::filesystem::path&) {
         if (step == GetParam().step) {
             throw StoreError(StoreErrorCause::Io, "XMerkbox.mdb", "injected");
         }
     });
-    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
+    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb"); }),
               StoreErrorCause::Io);
     EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
     if (GetParam().step == CompactionStep::RemoveStaleCopy) {
@@ -180,8 +180,8 @@ TEST_F(CompactionTest, WriteFailingHalfwayLeavesNoTrace) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         int code = 3;
         try {
-            store::Engine engine;
-            engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+            store::Engine engine{testKey()};
+            engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb");
             code = 2;
         } catch (const StoreError&) {
             code = 0;
@@ -198,13 +198,13 @@ TEST_F(CompactionTest, WriteFailingHalfwayLeavesNoTrace) {
 
 TEST_F(CompactionTest, StartupOpensTheUnchangedStoreWhenCompactionFails) {
     const std::string before = fileBytes("Merkbox.mdb");
-    store::Engine engine;
+    store::Engine engine{testKey()};
     engine.setCompactionHook([](CompactionStep step, const std::filesystem::path&) {
         if (step == CompactionStep::Rename) {
             throw StoreError(StoreErrorCause::Io, "Merkbox.mdb", "injected");
         }
     });
-    store::Database database = store::openStoreAtStartup(engine, testKey());
+    store::Database database = store::openStoreAtStartup(engine);
     EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
     store::RecordSource entries(engine, "Merkbox.mdb", "Haupt");
     entries.Refresh();
@@ -212,13 +212,13 @@ TEST_F(CompactionTest, StartupOpensTheUnchangedStoreWhenCompactionFails) {
 }
 
 TEST_F(CompactionTest, FailedFolderFlushAfterRenameKeepsTheVerifiedCopy) {
-    store::Engine engine;
+    store::Engine engine{testKey()};
     engine.setCompactionHook([](CompactionStep step, const std::filesystem::path&) {
         if (step == CompactionStep::FlushDirectory) {
             throw StoreError(StoreErrorCause::Io, ".", "injected");
         }
     });
-    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
+    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb"); }),
               StoreErrorCause::Io);
     EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
@@ -240,13 +240,13 @@ class TamperedCopyTest : public CompactionTest,
 
 TEST_P(TamperedCopyTest, IsRejectedAndTheStoreStaysAsItWas) {
     const std::string before = fileBytes("Merkbox.mdb");
-    store::Engine engine;
+    store::Engine engine{testKey()};
     engine.setCompactionHook([](CompactionStep step, const std::filesystem::path& copy) {
         if (step == CompactionStep::VerifyCopy) {
             GetParam().tamper(copy);
         }
     });
-    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
+    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb"); }),
               StoreErrorCause::VerificationFailed);
     EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
@@ -272,14 +272,14 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(CompactionTest, CopyIsPrivateToItsOwner) {
-    store::Engine engine;
+    store::Engine engine{testKey()};
     std::filesystem::perms copyPermissions{};
     engine.setCompactionHook([&](CompactionStep step, const std::filesystem::path& copy) {
         if (step == CompactionStep::Rename) {
             copyPermissions = std::filesystem::status(copy).permissions();
         }
     });
-    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb");
     EXPECT_EQ(copyPermissions,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(std::filesystem::status("Merkbox.mdb").permissions(),

@@ -26,9 +26,9 @@ class DatabaseKeyTest : public TempWorkingDirTest {
 
 // Opens the store with the key the setting gives and reports whether it could be read.
 bool opensWithSetting() {
-    store::Engine engine;
+    store::Engine engine{store::DatabaseKey::fromEnvironment()};
     try {
-        store::openStoreAtStartup(engine, store::DatabaseKey::fromEnvironment());
+        store::openStoreAtStartup(engine);
         return true;
     } catch (const store::StoreError& error) {
         EXPECT_EQ(error.cause(), store::StoreErrorCause::CannotDecrypt);
@@ -37,7 +37,7 @@ bool opensWithSetting() {
 }
 
 TEST_F(DatabaseKeyTest, UnsetOrEmptySettingSelectsTheProgramsDefault) {
-    writeStore("Merkbox.mdb", {}, std::string("pw"), testKey());
+    writeStore("Merkbox.mdb", {}, std::string("pw"), programKey());
     ::unsetenv(store::kDatabasePasswordVariable);
     EXPECT_TRUE(opensWithSetting());
     ::setenv(store::kDatabasePasswordVariable, "", 1);
@@ -56,7 +56,7 @@ TEST_F(DatabaseKeyTest, FreshStoreIsMadeWithTheSetKey) {
     EXPECT_TRUE(opensWithSetting());
     EXPECT_EQ(readPassword("Merkbox.mdb", store::DatabaseKey(kOtherPassword)),
               std::optional<std::string>("#"));
-    EXPECT_EQ(causeOf([] { readPassword("Merkbox.mdb", testKey()); }),
+    EXPECT_EQ(causeOf([] { readPassword("Merkbox.mdb", programKey()); }),
               store::StoreErrorCause::CannotDecrypt);
 }
 
@@ -92,9 +92,9 @@ TEST_F(DatabaseKeyTest, NoErrorTextContainsTheKey) {
     writeStore("Merkbox.mdb", {}, std::string("pw"), store::DatabaseKey(kOtherPassword));
     const std::vector<std::string> keys = {"ruth5071", kOtherPassword};
     for (const std::string& key : {std::string("ruth5071"), std::string("falsch")}) {
-        store::Engine engine;
+        store::Engine engine{store::DatabaseKey(key)};
         try {
-            store::openStoreAtStartup(engine, store::DatabaseKey(key));
+            store::openStoreAtStartup(engine);
             ADD_FAILURE() << "the store opened with a wrong key";
         } catch (const store::StoreError& error) {
             for (const std::string& secret : keys) {
@@ -111,13 +111,14 @@ TEST_F(DatabaseKeyTest, StartupDerivesTheKeyOnce) {
         SCOPED_TRACE(storeExists ? "existing store" : "fresh store");
         std::filesystem::remove("Merkbox.mdb");
         if (storeExists) {
-            writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
+            writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}}, std::string(kMasterPassword),
+                       programKey());
         }
-        store::DatabaseKey key = testKey();
-        store::Engine engine;
-        store::openStoreAtStartup(engine, key);
-        EXPECT_EQ(key.derivations(), 1);
-        EXPECT_EQ(readEntries("Merkbox.mdb").size(), storeExists ? 1U : 0U);
+        store::Engine engine{programKey()};
+        store::openStoreAtStartup(engine);
+        EXPECT_EQ(engine.databaseKey().derivations(), 1);
+        EXPECT_EQ(readEntries("Merkbox.mdb", kMasterPassword, programKey()).size(),
+                  storeExists ? 1U : 0U);
     }
 }
 

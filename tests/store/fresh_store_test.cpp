@@ -50,9 +50,9 @@ class FreshStoreTest : public TempWorkingDirTest,
 
 TEST_P(FreshStoreTest, FirstStartMakesAPrivateStoreWithoutHardLinks) {
     for (int start = 0; start < 2; ++start) {
-        store::Engine engine;
+        store::Engine engine{testKey()};
         engine.setPlacementCalls(callsOf(GetParam(), [] {}));
-        store::Database database = store::openStoreAtStartup(engine, testKey());
+        store::Database database = store::openStoreAtStartup(engine);
     }
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
     EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("#"));
@@ -64,9 +64,9 @@ TEST_P(FreshStoreTest, FirstStartMakesAPrivateStoreWithoutHardLinks) {
 // this program's to replace: it stays as it is, and the fresh store goes.
 TEST_P(FreshStoreTest, NeverReplacesAFileThatAppearedMeanwhile) {
     const std::string foreign = "eine fremde Datei";
-    store::Engine engine;
+    store::Engine engine{testKey()};
     engine.setPlacementCalls(callsOf(GetParam(), [&] { writeBytes("Merkbox.mdb", foreign); }));
-    EXPECT_EQ(causeOf([&] { store::openStoreAtStartup(engine, testKey()); }),
+    EXPECT_EQ(causeOf([&] { store::openStoreAtStartup(engine); }),
               store::StoreErrorCause::NotAMerkboxStore);
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
     EXPECT_EQ(fileBytes("Merkbox.mdb"), foreign);

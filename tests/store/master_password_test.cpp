@@ -27,9 +27,9 @@ const Entry kMail{"Mail", "anna", std::nullopt};
 class MasterPasswordTest : public TempWorkingDirTest {
   protected:
     void open() {
-        engine_.emplace();
+        engine_.emplace(testKey());
         engine_->vault().setCostForTests(kTestCost);
-        database_.emplace(engine_->OpenDatabase("Merkbox.mdb", testKey()));
+        database_.emplace(engine_->OpenDatabase("Merkbox.mdb"));
     }
     void unlock(const std::string& password = kMasterPassword) {
         ASSERT_TRUE(vault().unlock(*readPassword("Merkbox.mdb"), password));

@@ -354,8 +354,8 @@ class RecordSourceTest : public TempWorkingDirTest {};
 // operations, which compare it with what they read.
 TEST_F(RecordSourceTest, PasswordRecordIsReachedByFieldNameAndNotWrittenThroughIt) {
     writeStore("Merkbox.mdb", {}, std::string("#"));
-    store::Engine engine;
-    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    store::Database database = engine.OpenDatabase("Merkbox.mdb");
     RecordSource passwords(engine, "Merkbox.mdb", "kennwort");
     passwords.Refresh();
     RecordSet& records = passwords.Recordset();
@@ -368,10 +368,10 @@ TEST_F(RecordSourceTest, PasswordRecordIsReachedByFieldNameAndNotWrittenThroughI
 
 TEST_F(RecordSourceTest, StaysUsableAfterTheDatabaseIsReleased) {
     writeStore("Merkbox.mdb", {kAnna});
-    store::Engine engine;
+    store::Engine engine{testKey()};
     RecordSource entries(engine, "Merkbox.mdb", "Haupt");
     {
-        store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+        store::Database database = engine.OpenDatabase("Merkbox.mdb");
         entries.Refresh();
     }
     entries.Refresh();
@@ -404,7 +404,7 @@ TEST_F(RecordSourceTest, WalkReadsTogetherAndLeavesNoTransactionBehind) {
 
 TEST_F(RecordSourceTest, CannotBeUsedBeforeTheStoreIsOpened) {
     writeStore("Merkbox.mdb", {kAnna});
-    store::Engine engine;
+    store::Engine engine{testKey()};
     RecordSource entries(engine, "Merkbox.mdb", "Haupt");
     EXPECT_EQ(causeOf([&] { entries.Recordset(); }), StoreErrorCause::NotOpen);
     EXPECT_EQ(causeOf([&] { entries.Refresh(); }), StoreErrorCause::NotOpen);
@@ -412,16 +412,16 @@ TEST_F(RecordSourceTest, CannotBeUsedBeforeTheStoreIsOpened) {
 
 TEST_F(RecordSourceTest, UnknownTableIsNotAStoreOfThisProgram) {
     writeStore("Merkbox.mdb", {});
-    store::Engine engine;
-    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    store::Database database = engine.OpenDatabase("Merkbox.mdb");
     RecordSource other(engine, "Merkbox.mdb", "Fremd");
     EXPECT_EQ(causeOf([&] { other.Refresh(); }), StoreErrorCause::NotAMerkboxStore);
 }
 
 TEST_F(RecordSourceTest, SecretFieldsAreSealedAndNeedTheUnlockedVault) {
     writeStore("Merkbox.mdb", {kAnna});
-    store::Engine engine;
-    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    store::Database database = engine.OpenDatabase("Merkbox.mdb");
     RecordSource entries(engine, "Merkbox.mdb", "Haupt");
     entries.Refresh();
     RecordSet& records = entries.Recordset();

@@ -180,8 +180,8 @@ TEST_F(SealCheckUseTest, LeavesTheRecordSetWhereItStandsAndTheStoreWritable) {
 
 TEST_F(SealCheckUseTest, NeedsTheUnlockedVault) {
     writeStore("Merkbox.mdb", {kAnna});
-    store::Engine engine;
-    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    store::Database database = engine.OpenDatabase("Merkbox.mdb");
     EXPECT_EQ(causeOf([&] { store::checkSeals(database.connection(), engine.vault()); }),
               StoreErrorCause::VaultLocked);
 }

@@ -36,8 +36,8 @@ class SqlcipherShellTest : public TempWorkingDirTest {
   protected:
     void SetUp() override {
         TempWorkingDirTest::SetUp();
-        store::Engine engine;
-        store::openStoreAtStartup(engine, testKey());
+        store::Engine engine{programKey()};
+        store::openStoreAtStartup(engine);
     }
 };
 
@@ -58,11 +58,12 @@ TEST_F(SqlcipherShellReadTest, ReadsAStoreTheProgramWroteAndCompacted) {
     for (int i = 0; i < 300; ++i) {
         entries.push_back({"Eintrag " + std::to_string(i), std::string(60, 'k'), "1234"});
     }
-    writeStore("Merkbox.mdb", entries);
+    writeStore("Merkbox.mdb", entries, std::string(kMasterPassword), programKey());
     {
-        store::Engine engine;
-        store::Database database = store::openStoreAtStartup(engine, testKey());
-        ASSERT_TRUE(engine.vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
+        store::Engine engine{programKey()};
+        store::Database database = store::openStoreAtStartup(engine);
+        ASSERT_TRUE(
+            engine.vault().unlock(*readPassword("Merkbox.mdb", programKey()), kMasterPassword));
         store::RecordSource source(engine, "Merkbox.mdb", "Haupt");
         source.Refresh();
         store::RecordSet& records = source.Recordset();
@@ -72,8 +73,8 @@ TEST_F(SqlcipherShellReadTest, ReadsAStoreTheProgramWroteAndCompacted) {
         }
     }
     {
-        store::Engine engine;
-        store::Database database = store::openStoreAtStartup(engine, testKey());
+        store::Engine engine{programKey()};
+        store::Database database = store::openStoreAtStartup(engine);
     }
     std::string output = runShell(
         "PRAGMA key = 'ruth5071';\nPRAGMA integrity_check;\nSELECT 'count ' || count(*) FROM "
@@ -103,8 +104,8 @@ TEST_F(SqlcipherShellMadeStoreTest, OpensAtStartup) {
         "INSERT INTO kennwort (passwort) VALUES ('#');\n"
         "INSERT INTO Haupt (name) VALUES ('Bank');\n");
     for (int start = 0; start < 2; ++start) {
-        store::Engine engine;
-        store::Database database = store::openStoreAtStartup(engine, testKey());
+        store::Engine engine{programKey()};
+        store::Database database = store::openStoreAtStartup(engine);
         EXPECT_EQ(database.connection().queryInt64("SELECT count(*) FROM Haupt"), 1);
     }
     EXPECT_NE(runShell("PRAGMA key = 'ruth5071';\nSELECT name FROM Haupt;\n").find("Bank"),

@@ -29,8 +29,8 @@ class StartupTest : public TempWorkingDirTest {};
 
 TEST_F(StartupTest, CreatesAFreshPrivateStoreWhenThereIsNone) {
     {
-        store::Engine engine;
-        store::Database database = store::openStoreAtStartup(engine, testKey());
+        store::Engine engine{testKey()};
+        store::Database database = store::openStoreAtStartup(engine);
     }
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
     EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{});
@@ -42,8 +42,8 @@ TEST_F(StartupTest, CreatesAFreshPrivateStoreWhenThereIsNone) {
 TEST_F(StartupTest, EveryStartCompactsAndLeavesNoCopy) {
     writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
     for (int start = 0; start < 2; ++start) {
-        store::Engine engine;
-        store::Database database = store::openStoreAtStartup(engine, testKey());
+        store::Engine engine{testKey()};
+        store::Database database = store::openStoreAtStartup(engine);
         store::RecordSource entries(engine, "Merkbox.mdb", "Haupt");
         entries.Refresh();
         EXPECT_EQ(entries.Recordset().RecordCount(), 1);
@@ -67,7 +67,7 @@ TEST_P(CompactingStartTest, PutsTheVerifiedCopyInTheStoresPlace) {
     int compacted = -1;
     std::string compactedBytes;
     std::string copyBytes;
-    store::Engine engine;
+    store::Engine engine{testKey()};
     const store::PlacementCalls system = store::PlacementCalls::system();
     engine.setPlacementCalls({[&](const char* from, const char* to) {
                                   compacted = ::open(from, O_RDONLY | O_CLOEXEC);
@@ -85,7 +85,7 @@ TEST_P(CompactingStartTest, PutsTheVerifiedCopyInTheStoresPlace) {
         compacted = ::open("Merkbox.mdb", O_RDONLY | O_CLOEXEC);
         compactedBytes = fileBytes("Merkbox.mdb");
     }
-    { store::Database database = store::openStoreAtStartup(engine, testKey()); }
+    { store::Database database = store::openStoreAtStartup(engine); }
 
     ASSERT_GE(compacted, 0) << "no store was made";
     struct stat old {};
@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Starts, CompactingStartTest, ::testing::Bool(),
 TEST_F(StartupTest, StaleCopyNeverReplacesTheStore) {
     writeStore("Merkbox.mdb", {{"Echt", "1", "2"}});
     writeStore("XMerkbox.mdb", {{"Alt", "3", "4"}});
-    store::Engine engine;
-    store::Database database = store::openStoreAtStartup(engine, testKey());
+    store::Engine engine{testKey()};
+    store::Database database = store::openStoreAtStartup(engine);
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Echt", "1", "2"}}));
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
 }
@@ -121,8 +121,8 @@ TEST_F(StartupTest, StoreBehindALinkIsOpenedButNotReplaced) {
     std::filesystem::create_symlink("daten/echt.mdb", "Merkbox.mdb");
     const std::string before = fileBytes("daten/echt.mdb");
     {
-        store::Engine engine;
-        store::Database database = store::openStoreAtStartup(engine, testKey());
+        store::Engine engine{testKey()};
+        store::Database database = store::openStoreAtStartup(engine);
     }
     EXPECT_TRUE(std::filesystem::is_symlink("Merkbox.mdb"));
     EXPECT_EQ(fileBytes("daten/echt.mdb"), before);
@@ -152,8 +152,8 @@ TEST_F(StartupTest, HotJournalOfAnInterruptedWriteIsRolledBackBeforeCompacting) 
     writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
     ASSERT_NO_FATAL_FAILURE(leaveHotJournal());
     {
-        store::Engine engine;
-        store::Database database = store::openStoreAtStartup(engine, testKey());
+        store::Engine engine{testKey()};
+        store::Database database = store::openStoreAtStartup(engine);
     }
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Bank", "1", "2"}}));
@@ -166,8 +166,8 @@ TEST_F(StartupTest, JournalWithoutItsStoreIsSetAsideBeforeAFreshStoreIsMade) {
     std::filesystem::remove("Merkbox.mdb");
     const std::string journal = fileBytes("Merkbox.mdb-journal");
     for (int start = 0; start < 2; ++start) {
-        store::Engine engine;
-        store::Database database = store::openStoreAtStartup(engine, testKey());
+        store::Engine engine{testKey()};
+        store::Database database = store::openStoreAtStartup(engine);
     }
     const std::vector<std::string> files = filesIn(".");
     ASSERT_EQ(files.size(), 2u);
@@ -199,8 +199,8 @@ TEST_F(StartupTest, JournalsSetAsideUnderATakenNameAreAllKept) {
     for (int start = 0; start < 3; ++start) {
         writeBytes("Merkbox.mdb-journal", journal + std::to_string(start));
         std::filesystem::remove("Merkbox.mdb");
-        store::Engine engine;
-        store::Database database = store::openStoreAtStartup(engine, testKey());
+        store::Engine engine{testKey()};
+        store::Database database = store::openStoreAtStartup(engine);
         expected.push_back(journal + std::to_string(start));
     }
     std::vector<std::string> kept;
@@ -218,9 +218,9 @@ TEST_F(StartupTest, JournalsSetAsideUnderATakenNameAreAllKept) {
 TEST_F(StartupTest, MissingStoreBesideACopyIsReportedAndNothingIsTouched) {
     writeStore("XMerkbox.mdb", {{"Alt", "3", "4"}});
     const std::string copy = fileBytes("XMerkbox.mdb");
-    store::Engine engine;
+    store::Engine engine{testKey()};
     try {
-        store::openStoreAtStartup(engine, testKey());
+        store::openStoreAtStartup(engine);
         FAIL() << "expected an error";
     } catch (const store::StoreError& error) {
         EXPECT_EQ(error.cause(), StoreErrorCause::StoreMissingBesideCopy);
@@ -367,8 +367,8 @@ TEST_P(BadStoreTest, IsReportedWithItsCauseAndLeftUntouched) {
     GetParam().make();
     const std::map<std::string, std::string> before = folderContents(".");
     const std::string cause = runUnprivileged(Handover::FolderAndFiles, [] {
-        store::Engine engine;
-        return store::causeName(causeOf([&] { store::openStoreAtStartup(engine, testKey()); }));
+        store::Engine engine{testKey()};
+        return store::causeName(causeOf([&] { store::openStoreAtStartup(engine); }));
     });
     EXPECT_EQ(cause, store::causeName(GetParam().cause));
     EXPECT_EQ(folderContents("."), before);
@@ -383,9 +383,9 @@ TEST_F(StartupTest, FailedKeyDerivationIsAStoreErrorNamingTheStore) {
             writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
         }
         const std::map<std::string, std::string> before = folderContents(".");
-        store::Engine engine;
+        store::Engine engine{underivable};
         try {
-            store::openStoreAtStartup(engine, underivable);
+            store::openStoreAtStartup(engine);
             ADD_FAILURE() << "expected a StoreError";
         } catch (const store::StoreError& error) {
             EXPECT_EQ(error.cause(), StoreErrorCause::KeyDerivationFailed);
@@ -400,8 +400,8 @@ TEST_F(StartupTest, UnreadableStoreLeavesEvenAStaleCopyAlone) {
     writeStore("XMerkbox.mdb", {{"Alt", "1", "2"}});
     const std::string copy = fileBytes("XMerkbox.mdb");
     {
-        store::Engine engine;
-        EXPECT_EQ(causeOf([&] { store::openStoreAtStartup(engine, testKey()); }),
+        store::Engine engine{testKey()};
+        EXPECT_EQ(causeOf([&] { store::openStoreAtStartup(engine); }),
                   StoreErrorCause::CannotDecrypt);
     }
     EXPECT_EQ(fileBytes("XMerkbox.mdb"), copy);

@@ -29,18 +29,18 @@ class StoreLockTest : public TempWorkingDirTest {
 
 // Starts Merkbox's store steps as a second program would, while the first has the store open.
 TEST_F(StoreLockTest, SecondInstanceNeverReplacesAStoreInUse) {
-    store::Engine first;
-    store::Database open = store::openStoreAtStartup(first, testKey());
+    store::Engine first{testKey()};
+    store::Database open = store::openStoreAtStartup(first);
     store::RecordSource firstEntries(first, "Merkbox.mdb", "Haupt");
     firstEntries.Refresh();
     const std::string before = fileBytes("Merkbox.mdb");
 
-    store::Engine second;
+    store::Engine second{testKey()};
     bool copyWritten = false;
     second.setCompactionHook([&](CompactionStep step, const std::filesystem::path&) {
         copyWritten = copyWritten || step == CompactionStep::WriteCopy;
     });
-    store::Database secondOpen = store::openStoreAtStartup(second, testKey());
+    store::Database secondOpen = store::openStoreAtStartup(second);
     EXPECT_FALSE(copyWritten);
     EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
 
@@ -72,8 +72,8 @@ TEST_F(StoreLockTest, StoreHeldByAnotherProcessIsNotCompacted) {
     if (child == 0) {
         char signal = 'x';
         try {
-            store::Engine engine;
-            store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+            store::Engine engine{testKey()};
+            store::Database database = engine.OpenDatabase("Merkbox.mdb");
             signal = 'r';
             (void)!::write(ready[1], &signal, 1);
             (void)!::read(release[0], &signal, 1);
@@ -87,10 +87,9 @@ TEST_F(StoreLockTest, StoreHeldByAnotherProcessIsNotCompacted) {
     ASSERT_EQ(signal, 'r');
     const std::string before = fileBytes("Merkbox.mdb");
     {
-        store::Engine engine;
-        EXPECT_EQ(
-            causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey()); }),
-            StoreErrorCause::InUse);
+        store::Engine engine{testKey()};
+        EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb"); }),
+                  StoreErrorCause::InUse);
         EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
         EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
     }
@@ -98,14 +97,14 @@ TEST_F(StoreLockTest, StoreHeldByAnotherProcessIsNotCompacted) {
     int status = 0;
     ::waitpid(child, &status, 0);
     // Once the other process has ended, compaction runs again.
-    store::Engine engine;
-    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb");
     EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
 }
 
 TEST_F(StoreLockTest, WritesToAStoreReplacedBehindTheProgramAreRefused) {
-    store::Engine engine;
-    store::Database database = engine.OpenDatabase("Merkbox.mdb", testKey());
+    store::Engine engine{testKey()};
+    store::Database database = engine.OpenDatabase("Merkbox.mdb");
     store::RecordSource entries(engine, "Merkbox.mdb", "Haupt");
     entries.Refresh();
     writeStore("Other.mdb", {{"Fremd", "5", "6"}});

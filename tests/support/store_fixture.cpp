@@ -40,7 +40,15 @@ void PrintTo(const Entry& entry, std::ostream* out) {
 }
 
 store::DatabaseKey testKey() {
+    return store::DatabaseKey("ruth5071", kTestDerivationRounds);
+}
+
+store::DatabaseKey programKey() {
     return store::DatabaseKey("ruth5071");
+}
+
+std::unique_ptr<store::Engine> testEngine() {
+    return std::make_unique<store::Engine>(testKey());
 }
 
 // The program reads and migrates this format but no longer writes it.
@@ -94,7 +102,7 @@ std::string unlockWithNewKey(store::Vault& vault, std::string_view password) {
 }
 
 UnlockedEntries::UnlockedEntries()
-    : database(engine.OpenDatabase(std::string(store::kStoreFileName), testKey())),
+    : database(engine.OpenDatabase(std::string(store::kStoreFileName))),
       source(engine, std::string(store::kStoreFileName), std::string(store::kEntriesTable)) {
     if (!engine.vault().unlock(readPassword(store::kStoreFileName).value_or(""), kMasterPassword)) {
         ADD_FAILURE() << "the master password does not open the store";

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -30,8 +31,16 @@ struct Entry {
 
 void PrintTo(const Entry& entry, std::ostream* out);
 
-// The key every test store is made with: the program's default database password.
+// The key every test store is made with: the program's default database password, derived
+// with a few rounds, since the derivation is the costliest step of opening a store and what a
+// test checks does not depend on it. Only a key of the same rounds opens such a store.
+inline constexpr int kTestDerivationRounds = 2;
 store::DatabaseKey testKey();
+// The key the program derives from its default setting, at the real cost: for the tests of the
+// setting and the derivation itself, and for stores that Debian's sqlcipher shell reads.
+store::DatabaseKey programKey();
+// An engine keyed like the test stores.
+std::unique_ptr<store::Engine> testEngine();
 
 // The master password of the test stores, and a key derivation cheap enough for many checks;
 // the program itself always derives at the production cost.
@@ -65,7 +74,7 @@ std::string unlockWithNewKey(store::Vault& vault, std::string_view password);
 struct UnlockedEntries {
     UnlockedEntries();
 
-    store::Engine engine;
+    store::Engine engine{testKey()};
     store::Database database;
     store::RecordSource source;
 

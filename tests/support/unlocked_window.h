@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,15 @@ namespace merkbox::testing {
 // The main window as the user has it after giving the master password at the prompt.
 class UnlockedWindowTest : public WindowsTest {
   protected:
-    void startWith(const std::vector<Entry>& entries) {
+    // The program gets the engine when one is given, else one keyed like the test stores.
+    void startWith(const std::vector<Entry>& entries,
+                   std::unique_ptr<store::Engine> engine = nullptr) {
         writeStore("Merkbox.mdb", entries);
-        start();
+        if (engine) {
+            restart(std::move(engine));
+        } else {
+            start();
+        }
         type(frage().Textpwfrage, kMasterPassword);
         frage().Command3.click();
         ASSERT_TRUE(merkbox().enabled());

@@ -21,7 +21,7 @@ int nextCharacter(const std::string& text, std::size_t& at) {
 
 void WindowsTest::SetUp() {
     TempWorkingDirTest::SetUp();
-    windows_ = std::make_unique<WindowSet>(host);
+    windows_ = std::make_unique<WindowSet>(host, testEngine());
     windows_->merkbox.vault().setCostForTests(kTestCost);
 }
 

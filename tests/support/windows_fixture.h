@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/fake_host.h"
+#include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
 #include "windows/window_set.h"
 
@@ -22,7 +23,7 @@ class WindowsTest : public TempWorkingDirTest {
     void start();
     // Ends this run's windows and starts the program again on the same working directory, with
     // an engine the test may have prepared.
-    void restart(std::unique_ptr<store::Engine> engine = std::make_unique<store::Engine>());
+    void restart(std::unique_ptr<store::Engine> engine = testEngine());
     // Types text into a box key by key, as a user would.
     static void type(ui::TextBox& box, const std::string& text);
 

@@ -16,6 +16,8 @@
 
 #include "app/desktop_setup.h"
 #include "qt/qt_host.h"
+#include "store/database_key.h"
+#include "store/engine.h"
 #include "windows/window_set.h"
 
 namespace {
@@ -34,7 +36,8 @@ class Tour {
                 return buttons == merkbox::ui::Buttons::Ok ? merkbox::ui::Answer::Ok
                                                            : merkbox::ui::Answer::Yes;
             });
-        windows_ = std::make_unique<WindowSet>(host_);
+        windows_ =
+            std::make_unique<WindowSet>(host_, std::make_unique<merkbox::store::Engine>(key_));
     }
 
     void add(std::function<void()> step) { steps_.push_back(std::move(step)); }
@@ -57,7 +60,8 @@ class Tour {
             host_.unload(*form);
         }
         windows_.reset();
-        windows_ = std::make_unique<WindowSet>(host_);
+        windows_ =
+            std::make_unique<WindowSet>(host_, std::make_unique<merkbox::store::Engine>(key_));
     }
 
     WindowSet& windows() { return *windows_; }
@@ -82,6 +86,9 @@ class Tour {
 
     fs::path output_;
     merkbox::qt::QtHost host_;
+    // Read once: the setting leaves the environment when it is read, and every start of the tour
+    // opens the same store.
+    merkbox::store::DatabaseKey key_ = merkbox::store::DatabaseKey::fromEnvironment();
     std::unique_ptr<WindowSet> windows_;
     std::vector<std::function<void()>> steps_;
     std::size_t current_ = 0;
