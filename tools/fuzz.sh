@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the store fuzzer with clang, libFuzzer and the sanitizers, and runs it for SECONDS
-# (default 60) on a copy of the seed corpus. Prints the executions and the crashes at the end;
-# exits non-zero on any crash, leak, timeout or out-of-memory. `tools/fuzz.sh 3600` is a long
-# run. `tools/fuzz.sh --ci` is the bounded run of CI: a fixed seed and a fixed number of
-# executions, so that it does the same work every time. Findings are kept in build/fuzz/findings/.
+# Builds the store fuzzer in the asan preset (clang, libFuzzer and the sanitizers; the same build
+# runs the sanitizer tests), and runs it for SECONDS (default 60) on a copy of the seed corpus.
+# Prints the executions and the crashes at the end; exits non-zero on any crash, leak, timeout
+# or out-of-memory. `tools/fuzz.sh 3600` is a long run. `tools/fuzz.sh --ci` is the bounded run
+# of CI: a fixed seed and a fixed number of executions, so that it does the same work every
+# time. `tools/fuzz.sh --runs N` runs N executions from seed 1 without a time limit. Findings
+# are kept in build/asan/findings/.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
@@ -11,21 +13,24 @@ limits=()
 if [ "${1:-}" = "--ci" ]; then
     seconds=600
     limits=(-seed=1 -runs=10000)
+elif [ "${1:-}" = "--runs" ]; then
+    seconds=0
+    case "${2:-}" in
+        '' | *[!0-9]*) echo "usage: $0 [SECONDS | --ci | --runs N]" >&2; exit 2 ;;
+    esac
+    limits=(-seed=1 "-runs=$2")
 else
     seconds="${1:-60}"
 fi
 case "$seconds" in
-    '' | *[!0-9]*) echo "usage: $0 [SECONDS | --ci]" >&2; exit 2 ;;
+    '' | *[!0-9]*) echo "usage: $0 [SECONDS | --ci | --runs N]" >&2; exit 2 ;;
 esac
 
 "$here/install-deps.sh" --test
 
-build="$root/build/fuzz"
+build="$root/build/asan"
 echo "=== fuzz build"
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-    -DMERKBOX_FUZZ=ON -DMERKBOX_SANITIZE=ON -DMERKBOX_WERROR=ON \
-    -DMERKBOX_BUILD_TESTS=OFF -DMERKBOX_BUILD_BENCHMARKS=OFF >/dev/null
+(cd "$root" && cmake --preset asan >/dev/null)
 cmake --build "$build" --target merkbox_store_fuzzer
 
 # fsync is all but free in memory; the store flushes on every start-up.
@@ -38,7 +43,14 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$root/fuzz/corpus" "$work/corpus"
 mkdir "$work/findings" "$work/tmp"
 
-echo "=== fuzzing (at most $seconds s)"
+# libFuzzer's entropic schedule updates a frequency for every rare feature after each input; over
+# the coverage of SQLite's parser and pager that took half of the run's time, and without it the
+# same runs find as many new inputs.
+if [ "$seconds" -eq 0 ]; then
+    echo "=== fuzzing (${limits[1]#-runs=} executions)"
+else
+    echo "=== fuzzing (at most $seconds s)"
+fi
 status=0
 started=$SECONDS
 (
@@ -47,6 +59,7 @@ started=$SECONDS
         ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         "$build/fuzz/merkbox_store_fuzzer" -max_total_time="$seconds" "${limits[@]}" -timeout=10 \
+        -entropic=0 \
         -rss_limit_mb=2048 -dict="$root/fuzz/store.dict" -print_final_stats=1 \
         -artifact_prefix="$work/findings/" corpus
 ) >"$work/log" 2>&1 || status=$?
@@ -76,5 +89,6 @@ if [ "$crashes" -ne 0 ]; then
 fi
 rm -rf "$build/grown-corpus"
 cp -r "$work/corpus" "$build/grown-corpus"
-echo "fuzz: ${runs:-0} executions, $crashes crashes in $elapsed s"
+echo "fuzz: ${runs:-0} executions, $crashes crashes in $elapsed s" \
+    "($(( ${runs:-0} / (elapsed > 0 ? elapsed : 1) )) per second)"
 [ "$crashes" -eq 0 ]

@@ -1,33 +1,45 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every test twice: in the
-# CI build (warnings are errors), whose compile commands the bug-finding checks of .clang-tidy
-# use as well, and in the AddressSanitizer and UndefinedBehaviorSanitizer build; between the two
-# it fuzzes the store for a bounded run.
+# CI build (g++, warnings are errors), whose compile commands the bug-finding checks of
+# .clang-tidy use as well, and in the sanitizer build (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer), which also builds the store fuzzer for a bounded run. Each step
+# prints how long it took.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 cd "$root"
 
+step_started=$SECONDS
+step_done() {
+    echo "--- $1: $((SECONDS - step_started)) s"
+    step_started=$SECONDS
+}
+
 "$here/install-deps.sh" --test
 echo "=== formatting"
 "$here/check-format.sh"
+step_done "install and formatting"
 
 build_preset() {
     echo "=== $1 build"
     cmake --preset "$1" >/dev/null
     cmake --build --preset "$1"
+    step_done "$1 build"
 }
 test_preset() {
     echo "=== $1 tests"
     ctest --preset "$1"
+    step_done "$1 tests"
 }
 
 build_preset ci
 echo "=== clang-tidy"
 "$here/tidy.sh"
+step_done "clang-tidy"
 test_preset ci
-# Hostile store files, verifiers and sealed values: a bounded, repeatable fuzz run.
-"$here/fuzz.sh" --ci
 build_preset asan
 test_preset asan
+# Hostile store files, verifiers and sealed values: a bounded, repeatable fuzz run.
+"$here/fuzz.sh" --ci
+step_done "fuzzing"
 echo "=== all checks and tests passed in $((SECONDS / 60)) min $((SECONDS % 60)) s"
