@@ -18,7 +18,7 @@ bool smokeRun();
 // The last step of a benchmark's registration: one iteration in a smoke run.
 void oneIterationInSmokeRun(benchmark::internal::Benchmark* benchmark);
 // The cost of the master password's derivation where its time is part of the figure: the real
-// one, but in a smoke run.
+// one, except in a smoke run.
 store::KdfCost measuredCost();
 // A derivation cheap enough that the figure shows the program rather than Argon2id.
 inline constexpr store::KdfCost kCheapUnlock{1, 8192};

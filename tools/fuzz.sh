@@ -43,14 +43,14 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$root/fuzz/corpus" "$work/corpus"
 mkdir "$work/findings" "$work/tmp"
 
-# libFuzzer's entropic schedule updates a frequency for every rare feature after each input; over
-# the coverage of SQLite's parser and pager that took half of the run's time, and without it the
-# same runs find as many new inputs.
 if [ "$seconds" -eq 0 ]; then
     echo "=== fuzzing (${limits[1]#-runs=} executions)"
 else
     echo "=== fuzzing (at most $seconds s)"
 fi
+# -entropic=0: libFuzzer's entropic schedule updates a frequency for every rare feature after
+# each input; over the coverage of SQLite's parser and pager that took half of the run's time,
+# and without it the same runs find as many new inputs.
 status=0
 started=$SECONDS
 (

@@ -53,15 +53,13 @@ while IFS=$'\t' read -r file object command; do
     fi
 done <"$work/sources"
 
+# Checks one file and remembers it under its key when it passes.
 check_one() {
     local file="$1" key="$2" cache="$3" build="$4"
-    if clang-tidy -p "$build" --quiet "$file" 2>/dev/null; then
-        if [ -n "$key" ]; then
-            mkdir -p "$cache"
-            : >"$cache/$key"
-        fi
-    else
-        return 1
+    clang-tidy -p "$build" --quiet "$file" 2>/dev/null || return 1
+    if [ -n "$key" ]; then
+        mkdir -p "$cache"
+        : >"$cache/$key"
     fi
 }
 export -f check_one

@@ -2,13 +2,11 @@
 // stored was lost, that the old or the new master password opens every secret, and that the list
 // MAC matches the list. Usage: merkbox_crash_harness [--kills N] [--seed S]
 #include <charconv>
-#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string_view>
 
 #include "reliability/harness_parent.h"
-#include "store/database_key.h"
 
 namespace {
 
@@ -38,9 +36,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // The test stores are keyed with the default database password.
-    ::unsetenv(merkbox::store::kDatabasePasswordVariable);
-
     std::cout << "seed: " << options.seed << std::endl;
     merkbox::testing::HarnessFigures figures =
         merkbox::testing::runCrashHarness(options, std::cout);
