@@ -10,6 +10,7 @@
 #include "qt/conversions.h"
 #include "qt/form_view.h"
 #include "qt/message_box.h"
+#include "qt/transient_window.h"
 #include "ui/control_error.h"
 #include "ui/secret_memory.h"
 
@@ -62,10 +63,11 @@ void QtHost::present(ui::Form& form, ui::Modality modality) {
         // Qt applies a window's modality as it is shown.
         view->hide();
         view->setWindowModality(Qt::ApplicationModal);
-        if (owner != nullptr) {
-            view->winId();
-            view->windowHandle()->setTransientParent(owner->windowHandle());
-        }
+    }
+    // A window over one that takes no input meanwhile stays in front of it, also when the user
+    // clicks the one behind.
+    if (owner != nullptr && (modal || !owner->form()->enabled())) {
+        keepAbove(*view, *owner);
     }
     if (firstShow) {
         place(*view, owner);
@@ -156,7 +158,15 @@ void QtHost::dispatch(const std::function<void()>& handler) {
 void QtHost::windowActivated(ui::Form& form) {
     // Coming back from another program or a message box is no new activation, and a disabled
     // window is not one the user can activate.
-    if (&form == activeForm_ || !form.enabled()) {
+    if (!form.enabled()) {
+        // The window manager activates a disabled window that is clicked; the keys belong to
+        // the window that takes input. Qt sees to that itself while a modal window is open.
+        if (QApplication::activeModalWidget() == nullptr) {
+            activateTopWindow();
+        }
+        return;
+    }
+    if (&form == activeForm_) {
         return;
     }
     activeForm_ = &form;
@@ -243,6 +253,9 @@ void QtHost::bringToFront(FormView& view) {
     }
     // A disabled window takes no input; the window that does stays in front of it, as the
     // password prompt does over the main window while the program starts.
+    if (FormView* top = topWindow(); top != nullptr && top != &view) {
+        keepAbove(*top, view);
+    }
     activateTopWindow();
 }
 
@@ -255,6 +268,7 @@ void QtHost::runModal(ui::Form& form) {
 
 void QtHost::retire(FormView& view) {
     view.detach();
+    letGo(view);
     view.hide();
     // A form unloaded inside one of its own handlers still has that handler, and Qt's code
     // around it, on the stack: its window is deleted only once every handler has returned.
@@ -271,16 +285,20 @@ void QtHost::scheduleDeletion(FormView& view) {
     view.deleteLater();
 }
 
-// Brings the window that takes input to the front: the innermost modal one, else the enabled
-// one shown last.
-void QtHost::activateTopWindow() {
+// The window that takes input: the innermost modal one, else the enabled one shown last.
+FormView* QtHost::topWindow() const {
     FormView* top = modalRuns_.empty() ? nullptr : viewOf(*modalRuns_.back().form);
     for (auto it = views_.rbegin(); top == nullptr && it != views_.rend(); ++it) {
         if ((*it)->isVisible() && (*it)->form()->enabled()) {
             top = *it;
         }
     }
-    if (top != nullptr) {
+    return top;
+}
+
+// Brings the window that takes input to the front.
+void QtHost::activateTopWindow() {
+    if (FormView* top = topWindow()) {
         top->raise();
         top->activateWindow();
     }

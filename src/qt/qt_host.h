@@ -82,6 +82,7 @@ class QtHost final : public ui::Host {
     void runModal(ui::Form& form);
     void retire(FormView& view);
     void scheduleDeletion(FormView& view);
+    FormView* topWindow() const;
     void activateTopWindow();
     void failFatally();
     void afterOutermostHandler();
