@@ -187,6 +187,9 @@ class QtWindowManagerTest : public QtProgramTest {
         for (int waited = 0; waited < 10000 && !display.hasWindowManager(); waited += 50) {
             QTest::qWait(50);
         }
+        // openbox announces itself before it has finished starting; a window mapped in that
+        // moment may go without the focus.
+        QTest::qWait(1000);
     }
 
     static void TearDownTestSuite() {
@@ -216,7 +219,7 @@ class QtWindowManagerTest : public QtProgramTest {
         QWidget* main = host.windowFor(merkbox());
         ASSERT_NE(front, nullptr);
         ASSERT_NE(main, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(front));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(front, 10000));
         ASSERT_TRUE(waitUntilAbove(front, main)) << "not above the main window at the start";
         const auto id = static_cast<xcb_window_t>(front->winId());
         EXPECT_EQ(display_.transientFor(id), static_cast<xcb_window_t>(main->winId()));
