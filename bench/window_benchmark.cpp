@@ -52,7 +52,7 @@ class Session {
         windows_ = std::make_unique<merkbox::windows::WindowSet>(
             host_, std::make_unique<store::Engine>(merkbox::bench::databaseKey()));
         // What the windows wrap anew (a changed master password) costs as much as the unlock.
-        windows_->merkbox.vault().setCostForTests(merkbox::bench::measuredCost());
+        windows_->session.vault().setCostForTests(merkbox::bench::measuredCost());
         host_.show(windows_->merkbox, ui::Modality::Modeless);
         expect(host_.isShown(windows_->frage), "no password window after the start");
         typeText(windows_->frage.Textpwfrage, merkbox::bench::kSampleMasterPassword);

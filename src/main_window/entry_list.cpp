@@ -27,7 +27,7 @@ void refillEntryList(ui::ComboBox& list, ui::Label& countLabel, store::RecordSou
             });
             records.MoveNext();
         }
-    } catch (const std::exception&) {
+    } catch (const OperationFailure&) {
         // An unreadable record set ends the filling; the list keeps what it holds.
     }
     countLabel.setCaption(countLabelText(list.items().size()));

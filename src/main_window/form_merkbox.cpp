@@ -2,21 +2,18 @@
 
 #include <string>
 
-#include "store/master_password.h"
-#include "store/schema.h"
 #include "ui/control_error.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
 
 namespace merkbox::main_window {
 
-FormMerkbox::FormMerkbox(ui::Host& host, std::unique_ptr<store::Engine> engine,
-                         SecondaryWindows windows)
+FormMerkbox::FormMerkbox(ui::Host& host, session::Session& session, SecondaryWindows windows)
     : ui::Form(host, "FormMerkbox"),
-      engine_(std::move(engine)),
+      session_(session),
       windows_(windows),
-      Daten1(*engine_, std::string(store::kStoreFileName), std::string(store::kEntriesTable)),
-      Daten2(*engine_, std::string(store::kStoreFileName), std::string(store::kPasswordTable)) {
+      Daten1(session.entries()),
+      Daten2(session.passwords()) {
     Command1.onClick = [this] { Command1_Click(); };
     Combo1.onClick = [this] { Combo1_Click(); };
     Command4.onClick = [this] { Command4_Click(); };
@@ -52,35 +49,12 @@ void FormMerkbox::copyField(int position, ui::TextBox& box) {
     box.setText(*value);
 }
 
-void FormMerkbox::loadShownSecrets() {
+void FormMerkbox::showUnlocked() {
     ui::attempt([&] { copyField(1, Text5); });
     ui::attempt([&] { copyField(2, Text4); });
     ui::attempt([&] { copyField(1, Text2); });
     ui::attempt([&] { copyField(2, Text3); });
-}
-
-store::SealCheck FormMerkbox::checkSeals() {
-    return store::checkSeals(*engine_->connectionFor(std::string(store::kStoreFileName)),
-                             engine_->vault());
-}
-
-store::ListMacCheck FormMerkbox::checkListMac() {
-    return store::checkListMac(*engine_->connectionFor(std::string(store::kStoreFileName)),
-                               engine_->vault());
-}
-
-void FormMerkbox::upgradeStore(const std::string& password) {
-    ui::attempt([&] {
-        store::upgradeStore(*engine_->connectionFor(std::string(store::kStoreFileName)),
-                            engine_->vault(), password);
-    });
-    // The upgrade may have sealed the shown entry anew under a new key: it is read again.
-    ui::attempt([&] {
-        store::RecordSet& entries = Daten1.Recordset();
-        if (!entries.Eof()) {
-            entries.SetBookmark(entries.GetBookmark());
-        }
-    });
+    setEnabled(true);
 }
 
 void FormMerkbox::Command1_Click() {

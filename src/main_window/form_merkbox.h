@@ -5,10 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "store/engine.h"
-#include "store/list_mac.h"
+#include "session/session.h"
 #include "store/record_source.h"
-#include "store/seal_check.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -23,15 +21,14 @@ struct SecondaryWindows {
 };
 
 // The main window: the entry list, the shown entry, editing, deleting, the plain-text reveal
-// and the buttons that open the other windows. It owns the store connection for the whole run.
+// and the buttons that open the other windows. It reaches the store through the session, whose
+// record sources it shows for the whole run.
 class FormMerkbox : public ui::Form {
-    // The program's one database engine, owned by the main window; declared first since the
-    // record sources below reach the store through it.
-    std::unique_ptr<store::Engine> engine_;
+    session::Session& session_;
     SecondaryWindows windows_;
 
   public:
-    FormMerkbox(ui::Host& host, std::unique_ptr<store::Engine> engine, SecondaryWindows windows);
+    FormMerkbox(ui::Host& host, session::Session& session, SecondaryWindows windows);
 
     // Decoration, declared first so that it lies behind everything else.
     ui::Shape Shape1{*this, "Shape1"};
@@ -72,9 +69,9 @@ class FormMerkbox : public ui::Form {
     ui::Button Command9{*this, "Command9"};
     ui::Button Command10{*this, "Command10"};
 
-    // The record sources: entries, and the master password.
-    store::RecordSource Daten1;
-    store::RecordSource Daten2;
+    // The record sources: entries, and the master password; the session's.
+    store::RecordSource& Daten1;
+    store::RecordSource& Daten2;
 
     // The values of `modus`: viewing, changing the shown entry, typing a new entry.
     static constexpr std::int16_t kViewing = 0;
@@ -87,18 +84,9 @@ class FormMerkbox : public ui::Form {
     static constexpr std::int16_t kNameTyped = 3;
     std::int16_t namegetippt = 0;
 
-    // What the master password unlocks: the entries' secret fields.
-    store::Vault& vault() { return engine_->vault(); }
-
-    // Loads the shown entry's secret fields into both rows, once the vault is open.
-    void loadShownSecrets();
-    // Tries every stored secret once under the open vault; the record sources stay where they are.
-    store::SealCheck checkSeals();
-    // Compares the list MAC with the list of entries under the open vault.
-    store::ListMacCheck checkListMac();
-    // Brings the store to today's format after an unlock, silently (see store::upgradeStore),
-    // and reads the shown entry again.
-    void upgradeStore(const std::string& password);
+    // Once a password window has opened the vault: the shown entry's secret fields are loaded
+    // into both rows and the window takes input.
+    void showUnlocked();
 
     // Attempts of the plain-text reveal's password check; kept while the program runs.
     std::int16_t revealAttempts = 0;

@@ -1,7 +1,7 @@
 #include "main_window/entry_list.h"
 #include "main_window/form_merkbox.h"
-#include "main_window/store_error_text.h"
 #include "password/rules/password_written_elsewhere.h"
+#include "texts/store_error_text.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
 
@@ -102,7 +102,7 @@ FormMerkbox::SaveResult FormMerkbox::storeEditRow() {
                                         : error);
         ui::attempt([&] { setFocus(Text1); });
         return SaveResult::Refused;
-    } catch (const std::exception&) {
+    } catch (const OperationFailure&) {
         // Skipped like any failing step of this handler.
         return SaveResult::NothingStored;
     }
@@ -110,7 +110,7 @@ FormMerkbox::SaveResult FormMerkbox::storeEditRow() {
 
 void FormMerkbox::reportFailedSave(const store::StoreError& error) {
     host().messageBox("Die Daten konnten nicht gespeichert werden.\r\n\r\n" +
-                          storeErrorText(error) +
+                          texts::storeErrorText(error) +
                           "\r\n\r\nIhre Eingaben sind noch da: Sie können es noch einmal "
                           "versuchen oder die Bearbeitung verlassen.",
                       ui::Buttons::Ok, ui::Icon::Exclamation);

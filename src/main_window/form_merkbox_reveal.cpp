@@ -1,6 +1,5 @@
 #include "main_window/form_merkbox.h"
 #include "password/rules/password_check.h"
-#include "store/vault.h"
 #include "ui/host.h"
 
 namespace merkbox::main_window {
@@ -43,7 +42,7 @@ void FormMerkbox::Command9_Click() {
     password::checkPassword(
         *this, Text7, revealAttempts, Daten2,
         [](const std::string& verifier, const std::string& typed) {
-            return store::Vault::opens(verifier, typed);
+            return session::Session::opens(verifier, typed);
         },
         password::CheckOutcomes{
             [&] { leaveFrame(0); },

@@ -1,8 +1,7 @@
 #include "main_window/entry_list.h"
 #include "main_window/form_merkbox.h"
-#include "main_window/store_error_text.h"
 #include "store/schema.h"
-#include "store/startup.h"
+#include "texts/store_error_text.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
 
@@ -21,10 +20,10 @@ bool isSentinel(const store::FieldValue& password) {
 void FormMerkbox::Form_Load() {
     std::optional<store::Database> database;
     try {
-        database.emplace(store::openStoreAtStartup(*engine_));
+        database.emplace(session_.open());
     } catch (const store::StoreError& error) {
-        host().messageBox(storeErrorText(error) + "\r\n\r\nMerkbox wird beendet.", ui::Buttons::Ok,
-                          ui::Icon::Stop);
+        host().messageBox(texts::storeErrorText(error) + "\r\n\r\nMerkbox wird beendet.",
+                          ui::Buttons::Ok, ui::Icon::Stop);
         host().end();
     }
     ui::attempt([&] { Daten1.Refresh(); });

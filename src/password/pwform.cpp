@@ -2,15 +2,13 @@
 
 #include "password/rules/new_password.h"
 #include "password/rules/password_check.h"
-#include "store/master_password.h"
-#include "store/vault.h"
 #include "ui/host.h"
 #include "ui/secret_memory.h"
 
 namespace merkbox::password {
 
-pwform::pwform(ui::Host& host, main_window::FormMerkbox& merkbox)
-    : ui::Form(host, "pwform"), merkbox_(&merkbox) {
+pwform::pwform(ui::Host& host, session::Session& session)
+    : ui::Form(host, "pwform"), session_(&session) {
     Text7.onKeyPress = [this](int code) { Text7_KeyPress(code); };
     Command9.onClick = [this] { Command9_Click(); };
     Command10.onClick = [this] { Command10_Click(); };
@@ -42,9 +40,9 @@ void pwform::Text7_KeyPress(int code) {
 void pwform::Command9_Click() {
     const ui::WipedText typed(Text7.text());
     checkPassword(
-        *this, Text7, attempts, merkbox_->Daten2,
+        *this, Text7, attempts, session_->passwords(),
         [](const std::string& verifier, const std::string& password) {
-            return store::Vault::opens(verifier, password);
+            return session::Session::opens(verifier, password);
         },
         CheckOutcomes{
             [this] {
@@ -104,10 +102,8 @@ void pwform::Text1_KeyPress(int code) {
 // A new password makes a new data key, under which every entry is sealed anew, so that an old
 // copy of the file and a leaked old password open nothing written since.
 void pwform::Command3_Click() {
-    main_window::FormMerkbox& merkbox = *merkbox_;
     if (checkAndSaveNewPassword(*this, Text1, Text2, [&](const std::string& password) {
-            store::changePassword(merkbox.Daten2.Recordset().connection(), merkbox.vault(),
-                                  password);
+            session_->changePassword(password);
         })) {
         host().unload(*this);
     }

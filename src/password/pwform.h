@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "main_window/form_merkbox.h"
+#include "session/session.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -12,7 +12,7 @@ namespace merkbox::password {
 // then are the boxes for the new one uncovered and the save allowed.
 class pwform : public ui::Form {
   public:
-    pwform(ui::Host& host, main_window::FormMerkbox& merkbox);
+    pwform(ui::Host& host, session::Session& session);
 
     ui::Frame Frame1{*this, "Frame1"};
     ui::Label Bezeichnung2{*this, "Bezeichnung2"};
@@ -53,7 +53,7 @@ class pwform : public ui::Form {
     void design() override;
 
   private:
-    main_window::FormMerkbox* merkbox_;
+    session::Session* session_;
 };
 
 }  // namespace merkbox::password

@@ -1,7 +1,9 @@
 #include "password/pwfrage.h"
 
+#include <utility>
+
 #include "password/rules/password_check.h"
-#include "password/seal_check_text.h"
+#include "texts/seal_check_text.h"
 #include "ui/design_helpers.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
@@ -9,8 +11,8 @@
 
 namespace merkbox::password {
 
-pwfrage::pwfrage(ui::Host& host, main_window::FormMerkbox& merkbox)
-    : ui::Form(host, "pwfrage"), merkbox_(&merkbox) {
+pwfrage::pwfrage(ui::Host& host, session::Session& session, std::function<void()> unlocked)
+    : ui::Form(host, "pwfrage"), session_(&session), unlocked_(std::move(unlocked)) {
     Command3.onClick = [this] { Command3_Click(); };
     Command1.onClick = [this] { Command1_Click(); };
     Textpwfrage.onKeyPress = [this](int code) { Textpwfrage_KeyPress(code); };
@@ -29,40 +31,41 @@ void pwfrage::Form_QueryUnload() {
 // silently staying blank, and the list of entries is compared with its MAC; then a store of an
 // earlier format is brought up to date.
 void pwfrage::Command3_Click() {
-    main_window::FormMerkbox& merkbox = *merkbox_;
+    session::Session& session = *session_;
     const ui::WipedText typed(Textpwfrage.text());
     checkPassword(
-        *this, Textpwfrage, attempts, merkbox.Daten2,
+        *this, Textpwfrage, attempts, session.passwords(),
         [&](const std::string& stored, const std::string& password) {
-            return merkbox.vault().unlock(stored, password);
+            return session.unlock(stored, password);
         },
         CheckOutcomes{
             [this] { host().end(); },
-            [this, &merkbox, &typed] {
+            [this, &session, &typed] {
                 // A store that cannot be read through now leaves the check out; every field
                 // then reports for itself as before.
                 store::SealCheck seals;
-                ui::attempt([&] { seals = merkbox.checkSeals(); });
+                ui::attempt([&] { seals = session.checkSeals(); });
                 if (seals.allBroken()) {
                     // A key that opens nothing here may be another store's: it goes at once.
-                    merkbox.vault().lock();
-                    host().messageBox(allSealsBrokenText(seals.file), ui::Buttons::Ok,
+                    session.lock();
+                    host().messageBox(texts::allSealsBrokenText(seals.file), ui::Buttons::Ok,
                                       ui::Icon::Stop);
                     host().end();
                 }
                 if (seals.broken > 0) {
-                    host().messageBox(someSealsBrokenText(seals.file, seals.broken),
+                    host().messageBox(texts::someSealsBrokenText(seals.file, seals.broken),
                                       ui::Buttons::Ok, ui::Icon::Exclamation);
                 }
                 store::ListMacCheck list;
-                ui::attempt([&] { list = merkbox.checkListMac(); });
+                ui::attempt([&] { list = session.checkListMac(); });
                 if (list.changed()) {
-                    host().messageBox(listChangedText(list.file), ui::Buttons::Ok,
+                    host().messageBox(texts::listChangedText(list.file), ui::Buttons::Ok,
                                       ui::Icon::Exclamation);
                 }
-                merkbox.upgradeStore(typed.str());
-                merkbox.loadShownSecrets();
-                merkbox.setEnabled(true);
+                ui::attempt([&] { session.upgrade(typed.str()); });
+                // The upgrade may have sealed the shown entry anew under a new key.
+                ui::attempt([&] { session.rereadCurrentEntry(); });
+                unlocked_();
                 host().unload(*this);
             },
             "3. Versuch: Das Passwort ist ungültig! Das Programm wird abgebrochen.",

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
-#include "main_window/form_merkbox.h"
+#include "session/session.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -12,7 +13,8 @@ namespace merkbox::password {
 // admits the user or ends the program; it never writes to the store.
 class pwfrage : public ui::Form {
   public:
-    pwfrage(ui::Host& host, main_window::FormMerkbox& merkbox);
+    // `unlocked` lets the main window show the entries' secrets and take input.
+    pwfrage(ui::Host& host, session::Session& session, std::function<void()> unlocked);
 
     ui::Frame Frame1{*this, "Frame1"};
     ui::Label Label2{*this, "Label2"};
@@ -35,7 +37,8 @@ class pwfrage : public ui::Form {
     void design() override;
 
   private:
-    main_window::FormMerkbox* merkbox_;
+    session::Session* session_;
+    std::function<void()> unlocked_;
 };
 
 }  // namespace merkbox::password

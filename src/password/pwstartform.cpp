@@ -1,15 +1,16 @@
 #include "password/pwstartform.h"
 
+#include <utility>
+
 #include "password/new_password_boxes.h"
 #include "password/rules/new_password.h"
-#include "store/master_password.h"
 #include "ui/design_helpers.h"
 #include "ui/host.h"
 
 namespace merkbox::password {
 
-pwstartform::pwstartform(ui::Host& host, main_window::FormMerkbox& merkbox)
-    : ui::Form(host, "pwstartform"), merkbox_(&merkbox) {
+pwstartform::pwstartform(ui::Host& host, session::Session& session, std::function<void()> unlocked)
+    : ui::Form(host, "pwstartform"), session_(&session), unlocked_(std::move(unlocked)) {
     Text1.onKeyPress = [this](int code) { Text1_KeyPress(code); };
     Text2.onKeyPress = [this](int code) { Text2_KeyPress(code); };
     Check1.onClick = [this] { Check1_Click(); };
@@ -53,16 +54,13 @@ void pwstartform::Command4_Click() {
 // The first password creates the data key that seals every entry's secrets from now on. It is
 // stored only while the store still holds "#": a copy that lost the race ends without writing.
 void pwstartform::Command3_Click() {
-    main_window::FormMerkbox& merkbox = *merkbox_;
     bool saved = checkAndSaveNewPassword(*this, Text1, Text2, [&](const std::string& password) {
-        store::saveFirstPassword(merkbox.Daten2.Recordset().connection(), merkbox.vault(),
-                                 password);
+        session_->saveFirstPassword(password);
     });
     if (!saved) {
         return;
     }
-    merkbox.loadShownSecrets();
-    merkbox.setEnabled(true);
+    unlocked_();
     host().unload(*this);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "main_window/form_merkbox.h"
+#include <functional>
+
+#include "session/session.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -10,7 +12,8 @@ namespace merkbox::password {
 // ways out are a stored password or the end of the program.
 class pwstartform : public ui::Form {
   public:
-    pwstartform(ui::Host& host, main_window::FormMerkbox& merkbox);
+    // `unlocked` lets the main window show the entries' secrets and take input.
+    pwstartform(ui::Host& host, session::Session& session, std::function<void()> unlocked);
 
     ui::Label Label1{*this, "Label1"};
     ui::Frame Frame1{*this, "Frame1"};
@@ -37,7 +40,8 @@ class pwstartform : public ui::Form {
     void design() override;
 
   private:
-    main_window::FormMerkbox* merkbox_;
+    session::Session* session_;
+    std::function<void()> unlocked_;
 };
 
 }  // namespace merkbox::password

@@ -19,7 +19,7 @@ std::string describe(StoreErrorCause cause, const std::filesystem::path& file,
 }  // namespace
 
 StoreError::StoreError(StoreErrorCause cause, std::filesystem::path file, const std::string& detail)
-    : std::runtime_error(describe(cause, file, detail)),
+    : OperationFailure(describe(cause, file, detail)),
       cause_(cause),
       file_(std::move(file)),
       detail_(detail) {}

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+
+#include "failure/operation_failure.h"
 
 namespace merkbox::store {
 
@@ -46,7 +47,7 @@ enum class StoreErrorCause {
 
 // The one error type of the store layer. Its text names the file and the cause, never a key.
 // For the folder causes the file is the folder, by its full name.
-class StoreError : public std::runtime_error {
+class StoreError : public OperationFailure {
   public:
     StoreError(StoreErrorCause cause, std::filesystem::path file, const std::string& detail);
 

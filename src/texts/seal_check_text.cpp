@@ -1,11 +1,11 @@
-#include "password/seal_check_text.h"
+#include "texts/seal_check_text.h"
 
-#include "store/file_name_text.h"
+#include "texts/file_name.h"
 
-namespace merkbox::password {
+namespace merkbox::texts {
 
 std::string someSealsBrokenText(const std::filesystem::path& file, int broken) {
-    const std::string start = "In der Datei " + store::quotedFileName(file);
+    const std::string start = "In der Datei " + quotedFileName(file);
     if (broken == 1) {
         return start +
                " lässt sich 1 geheimer Wert nicht öffnen: Er wurde verändert oder gehört zu "
@@ -19,17 +19,17 @@ std::string someSealsBrokenText(const std::filesystem::path& file, int broken) {
 }
 
 std::string allSealsBrokenText(const std::filesystem::path& file) {
-    return "Das Passwort öffnet die Datei " + store::quotedFileName(file) +
+    return "Das Passwort öffnet die Datei " + quotedFileName(file) +
            ", aber keinen ihrer geheimen Werte: Die Datei wurde verändert, oder ihr "
            "Passwort-Datensatz stammt aus einer anderen Datei. Merkbox wird beendet und "
            "verändert nichts.";
 }
 
 std::string listChangedText(const std::filesystem::path& file) {
-    return "In der Datei " + store::quotedFileName(file) +
+    return "In der Datei " + quotedFileName(file) +
            " wurde die Liste der Einträge außerhalb von Merkbox verändert: Ein Name wurde "
            "geändert, oder ein Eintrag wurde hinzugefügt oder entfernt. Eine Sicherungskopie der "
            "Datei enthält vielleicht noch die ursprüngliche Liste.";
 }
 
-}  // namespace merkbox::password
+}  // namespace merkbox::texts

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace merkbox::password {
+namespace merkbox::texts {
 
 // The German notice that some secret values of the store do not open and stay blank.
 std::string someSealsBrokenText(const std::filesystem::path& file, int broken);
@@ -15,4 +15,4 @@ std::string allSealsBrokenText(const std::filesystem::path& file);
 // Merkbox.
 std::string listChangedText(const std::filesystem::path& file);
 
-}  // namespace merkbox::password
+}  // namespace merkbox::texts

@@ -1,13 +1,13 @@
-#include "main_window/store_error_text.h"
+#include "texts/store_error_text.h"
 
-#include "store/file_name_text.h"
+#include "texts/file_name.h"
 
-namespace merkbox::main_window {
+namespace merkbox::texts {
 
 using store::StoreErrorCause;
 
 std::string storeErrorText(const store::StoreError& error) {
-    const std::string file = store::quotedFileName(error.file());
+    const std::string file = quotedFileName(error.file());
     const std::string unreadableFile = "Die Datei " + file + " kann nicht gelesen werden: ";
     // A folder is named in full: its last part alone would not tell the user where to look.
     const std::string unreadableFolder =
@@ -65,9 +65,24 @@ std::string storeErrorText(const store::StoreError& error) {
         case StoreErrorCause::DiskFull:
             return "Die Datei " + file +
                    " kann nicht geschrieben werden: Der Datenträger ist voll.";
-        default:
-            return "Die Datei " + file + " kann nicht gelesen oder geschrieben werden.";
+        // Every other cause gets the general sentence; the switch names them all, so that a
+        // new cause cannot get it without a decision.
+        case StoreErrorCause::Replaced:
+        case StoreErrorCause::PasswordSetElsewhere:
+        case StoreErrorCause::PasswordChangedElsewhere:
+        case StoreErrorCause::Io:
+        case StoreErrorCause::VerificationFailed:
+        case StoreErrorCause::NotOpen:
+        case StoreErrorCause::NoCurrentRecord:
+        case StoreErrorCause::NoPendingRecord:
+        case StoreErrorCause::NoSuchField:
+        case StoreErrorCause::NotText:
+        case StoreErrorCause::VaultLocked:
+        case StoreErrorCause::SealBroken:
+        case StoreErrorCause::Database:
+            break;
     }
+    return "Die Datei " + file + " kann nicht gelesen oder geschrieben werden.";
 }
 
-}  // namespace merkbox::main_window
+}  // namespace merkbox::texts

@@ -4,9 +4,9 @@
 
 #include "store/store_error.h"
 
-namespace merkbox::main_window {
+namespace merkbox::texts {
 
 // The German sentence that tells the user why the store cannot be used, naming the file.
 std::string storeErrorText(const store::StoreError& error);
 
-}  // namespace merkbox::main_window
+}  // namespace merkbox::texts

@@ -1,19 +1,19 @@
 #pragma once
 
-#include <exception>
+#include "failure/operation_failure.h"
 
 namespace merkbox::ui {
 
-// The three ways a handler treats a failing store or control operation. Failures are
-// exceptions derived from std::exception; ProgramEnded is none, so ending the program always
-// gets through.
+// The three ways a handler treats a failing store or control operation. Those failures are
+// OperationFailures; any other exception is a programming error and goes on to the host, and
+// ProgramEnded is none, so ending the program always gets through.
 //
 // Continue-on-error: a failing step is skipped without a word and the handler goes on.
 template <typename Step>
 void attempt(Step&& step) {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (const OperationFailure&) {
         // Skipped by design: the handler carries on with its next step.
     }
 }
@@ -25,7 +25,7 @@ void attemptIf(Test&& test, Action&& action) {
     bool holds = true;
     try {
         holds = test();
-    } catch (const std::exception&) {
+    } catch (const OperationFailure&) {
         holds = true;
     }
     if (holds) {
@@ -38,7 +38,7 @@ template <typename Body>
 void stopSilently(Body&& body) {
     try {
         body();
-    } catch (const std::exception&) {
+    } catch (const OperationFailure&) {
         // The handler ends here; the window stays as the failed step left it.
     }
 }

@@ -5,10 +5,11 @@ namespace merkbox::windows {
 // The main window only keeps references to the windows declared after it; it opens them once
 // they all stand.
 WindowSet::WindowSet(ui::Host& host, std::unique_ptr<store::Engine> engine)
-    : merkbox(host, std::move(engine), {frage, startform, change, information}),
-      frage(host, merkbox),
-      startform(host, merkbox),
-      change(host, merkbox),
+    : session(std::move(engine)),
+      merkbox(host, session, {frage, startform, change, information}),
+      frage(host, session, [this] { merkbox.showUnlocked(); }),
+      startform(host, session, [this] { merkbox.showUnlocked(); }),
+      change(host, session),
       information(host) {}
 
 }  // namespace merkbox::windows

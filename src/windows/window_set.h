@@ -7,18 +7,23 @@
 #include "password/pwform.h"
 #include "password/pwfrage.h"
 #include "password/pwstartform.h"
+#include "session/session.h"
 #include "store/engine.h"
 #include "ui/host.h"
 
 namespace merkbox::windows {
 
-// Every window of the program, each created once and kept for the whole run. The main window
-// gets the windows it opens; the password windows get the main window they act on.
+// Every window of the program, each created once and kept for the whole run, and the session
+// they share. The main window gets the windows it opens; the password windows get the session
+// and what they do to the main window once the master password is right.
 class WindowSet {
   public:
-    // The engine, with the database key it opens the store with, is the main window's for the
-    // whole run.
+    // The engine, with the database key it opens the store with, is the session's for the whole
+    // run.
     WindowSet(ui::Host& host, std::unique_ptr<store::Engine> engine);
+
+    // Declared first: every window reaches the store through it.
+    session::Session session;
 
     main_window::FormMerkbox merkbox;
     password::pwfrage frage;

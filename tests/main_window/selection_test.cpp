@@ -15,7 +15,7 @@ class SelectionTest : public WindowsTest {
         writeStore("Merkbox.mdb", entries);
         start();
         // As after the password prompt accepted the user.
-        ASSERT_TRUE(merkbox().vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
+        ASSERT_TRUE(session().vault().unlock(*readPassword("Merkbox.mdb"), kMasterPassword));
         merkbox().setEnabled(true);
     }
 

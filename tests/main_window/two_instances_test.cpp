@@ -19,7 +19,7 @@ class TwoInstancesTest : public UnlockedWindowTest {
   protected:
     void startSecond() {
         second_ = std::make_unique<WindowSet>(secondHost_, testEngine());
-        second_->merkbox.vault().setCostForTests(kTestCost);
+        second_->session.vault().setCostForTests(kTestCost);
         secondHost_.show(second_->merkbox, ui::Modality::Modeless);
         type(second_->frage.Textpwfrage, kMasterPassword);
         second_->frage.Command3.click();

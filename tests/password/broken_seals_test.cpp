@@ -76,7 +76,7 @@ TEST_P(BrokenSealsTest, TellsOnceWhatDoesNotOpenAndWritesNothing) {
     if (store.ends) {
         EXPECT_FALSE(merkbox().enabled());
         // The key opened nothing here and may be another store's: it is not kept.
-        EXPECT_FALSE(merkbox().vault().unlocked());
+        EXPECT_FALSE(session().vault().unlocked());
     } else {
         EXPECT_FALSE(host.ended());
         EXPECT_TRUE(merkbox().enabled());

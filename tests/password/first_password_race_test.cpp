@@ -92,7 +92,7 @@ class Pipe {
 std::string saveFirstPassword(const std::string& password, const Pipe& ready, const Pipe& go) {
     FakeHost host;
     windows::WindowSet windows(host, testEngine());
-    windows.merkbox.vault().setCostForTests(kTestCost);
+    windows.session.vault().setCostForTests(kTestCost);
     host.show(windows.merkbox, ui::Modality::Modeless);
     if (!host.isShown(windows.startform)) {
         return "no first-start window";

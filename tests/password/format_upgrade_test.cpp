@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "password/seal_check_text.h"
 #include "store/connection.h"
 #include "store/data_key.h"
 #include "store/store_error.h"
 #include "store/verifier.h"
 #include "support/store_fixture.h"
 #include "support/windows_fixture.h"
+#include "texts/seal_check_text.h"
 
 namespace merkbox::testing {
 namespace {
@@ -91,7 +91,7 @@ TEST_F(FormatUpgradeTest, AStoreOfTheFirstFormatWithoutSecretsComesOutInTodaysFo
     restart();
     unlock();
     ASSERT_EQ(host.messages.size(), 1u) << "a cut-off MAC passed unnoticed";
-    EXPECT_EQ(host.messages.back().text, password::listChangedText("Merkbox.mdb"));
+    EXPECT_EQ(host.messages.back().text, texts::listChangedText("Merkbox.mdb"));
 }
 
 // The verifier of a copy made before the upgrade, put back, must not open today's secrets: the
@@ -102,7 +102,7 @@ TEST_F(FormatUpgradeTest, TheVerifierOfACopyFromBeforeTheUpgradeOpensNoLaterSecr
     start();
     unlock();
     ASSERT_TRUE(host.messages.empty());
-    const std::string sealed = merkbox().vault().key().seal("4711", 1, 2);
+    const std::string sealed = session().vault().key().seal("4711", 1, 2);
     const std::optional<store::DataKey> old = store::unwrapDataKey(before, kMasterPassword);
     ASSERT_TRUE(old.has_value());
     try {
@@ -125,7 +125,7 @@ TEST_F(FormatUpgradeTest, NoSealOfACopyFromBeforeTheUpgradeOpensAfterIt) {
     restart();
     unlock();
     ASSERT_EQ(host.messages.size(), 1u) << "the old seal opened in another entry";
-    EXPECT_EQ(host.messages.back().text, password::someSealsBrokenText("Merkbox.mdb", 1));
+    EXPECT_EQ(host.messages.back().text, texts::someSealsBrokenText("Merkbox.mdb", 1));
 }
 
 TEST_F(FormatUpgradeTest, ASealThatDoesNotOpenStaysAsItIs) {
@@ -144,7 +144,7 @@ TEST_F(FormatUpgradeTest, ASealThatDoesNotOpenStaysAsItIs) {
 TEST_F(FormatUpgradeTest, ACheapVerifierIsWrappedAgainAtTheVaultsCost) {
     writeStore("Merkbox.mdb", kEntries);
     ASSERT_EQ(readPassword("Merkbox.mdb")->rfind("merkbox-v2$1$8192$", 0), 0u);
-    merkbox().vault().setCostForTests(store::KdfCost{2, 16384});
+    session().vault().setCostForTests(store::KdfCost{2, 16384});
     start();
     unlock();
     EXPECT_TRUE(host.messages.empty());

@@ -95,7 +95,7 @@ TEST_P(NewPasswordTest, RefusesOrStoresAsTheRulesSay) {
     EXPECT_EQ(merkbox().enabled(), scenario.stored);
     if (scenario.stored) {
         EXPECT_TRUE(passwordOpens("Merkbox.mdb", scenario.first));
-        EXPECT_TRUE(merkbox().vault().unlocked());
+        EXPECT_TRUE(session().vault().unlocked());
         return;
     }
     EXPECT_EQ(readPassword("Merkbox.mdb"), std::optional<std::string>("#"));
@@ -127,7 +127,7 @@ TEST_F(WindowsTest, AFailedSaveLeavesTheWindowOpenWithoutAWord) {
     EXPECT_EQ(host.log.back(), "message: Dieses Passwort jetzt speichern?");
     EXPECT_TRUE(host.isShown(startform()));
     EXPECT_FALSE(merkbox().enabled());
-    EXPECT_FALSE(merkbox().vault().unlocked());
+    EXPECT_FALSE(session().vault().unlocked());
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_P(PromptRefusesTest, CountsAWrongTry) {
     EXPECT_EQ(frage().focus(), &frage().Textpwfrage);
     EXPECT_EQ(frage().attempts, 2);
     EXPECT_FALSE(merkbox().enabled());
-    EXPECT_FALSE(merkbox().vault().unlocked());
+    EXPECT_FALSE(session().vault().unlocked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, PromptRefusesTest,

@@ -72,7 +72,7 @@ class Folder {
 class Run {
   public:
     explicit Run(qt::QtHost& host) : host_(host), windows_(host, testEngine()) {
-        windows_.merkbox.vault().setCostForTests(kTestCost);
+        windows_.session.vault().setCostForTests(kTestCost);
         host_.dispatch([this] { host_.show(windows_.merkbox, ui::Modality::Modeless); });
     }
     Run(const Run&) = delete;

@@ -34,7 +34,7 @@ class QtProgramTest : public QtHostTest {
 
     void start() {
         windows = std::make_unique<WindowSet>(host, testEngine());
-        windows->merkbox.vault().setCostForTests(kTestCost);
+        windows->session.vault().setCostForTests(kTestCost);
         host.dispatch([this] { host.show(windows->merkbox, ui::Modality::Modeless); });
     }
 

@@ -63,7 +63,7 @@ class ChildRun {
     int run() {
         try {
             windows_ = std::make_unique<WindowSet>(host_, testEngine());
-            windows_->merkbox.vault().setCostForTests(kTestCost);
+            windows_->session.vault().setCostForTests(kTestCost);
             host_.show(windows_->merkbox, ui::Modality::Modeless);
             if (!unlock()) {
                 return 2;

@@ -22,7 +22,7 @@ int nextCharacter(const std::string& text, std::size_t& at) {
 void WindowsTest::SetUp() {
     TempWorkingDirTest::SetUp();
     windows_ = std::make_unique<WindowSet>(host, testEngine());
-    windows_->merkbox.vault().setCostForTests(kTestCost);
+    windows_->session.vault().setCostForTests(kTestCost);
 }
 
 void WindowsTest::restart(std::unique_ptr<store::Engine> engine) {
@@ -30,7 +30,7 @@ void WindowsTest::restart(std::unique_ptr<store::Engine> engine) {
     host.checkEveryAnswerTaken();
     host = FakeHost();
     windows_ = std::make_unique<WindowSet>(host, std::move(engine));
-    windows_->merkbox.vault().setCostForTests(kTestCost);
+    windows_->session.vault().setCostForTests(kTestCost);
     start();
 }
 

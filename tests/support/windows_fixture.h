@@ -28,6 +28,7 @@ class WindowsTest : public TempWorkingDirTest {
     static void type(ui::TextBox& box, const std::string& text);
 
     main_window::FormMerkbox& merkbox() { return windows_->merkbox; }
+    session::Session& session() { return windows_->session; }
     password::pwfrage& frage() { return windows_->frage; }
     password::pwstartform& startform() { return windows_->startform; }
     WindowSet& windows() { return *windows_; }

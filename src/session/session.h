@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "store/engine.h"
+#include "store/list_mac.h"
+#include "store/record_source.h"
+#include "store/seal_check.h"
+#include "store/vault.h"
+
+namespace merkbox::session {
+
+// One run's work on the store, without any window: the engine with its database key, the vault
+// that the master password opens, and the two record sources on the store file, entries and the
+// password record. The windows show what it reads and ask it to write; a command line can use
+// it the same way.
+class Session {
+  public:
+    explicit Session(std::unique_ptr<store::Engine> engine);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    store::Engine& engine() { return *engine_; }
+    store::Vault& vault() { return engine_->vault(); }
+
+    // The entries (table Haupt) and the password record (table kennwort) of the store file.
+    store::RecordSource& entries() { return entries_; }
+    store::RecordSource& passwords() { return passwords_; }
+
+    // Start-up: compacts the store where no other Merkbox has it open, creates a fresh one where
+    // there is none, and opens it (see store::openStoreAtStartup).
+    store::Database open();
+
+    // Opens the vault when the password opens the stored verifier; the vault keeps that verifier.
+    bool unlock(const std::string& verifier, const std::string& password);
+    void lock() { vault().lock(); }
+
+    // Whether the password opens this verifier, without touching the vault.
+    static bool opens(const std::string& verifier, const std::string& password);
+
+    // Tries every stored secret once under the open vault; the record sources stay where they
+    // are.
+    store::SealCheck checkSeals();
+    // Compares the list MAC with the list of entries under the open vault.
+    store::ListMacCheck checkListMac();
+    // Brings the store to today's format after an unlock (see store::upgradeStore).
+    void upgrade(std::string_view password);
+    // Reads the current entry again, with what the store holds now.
+    void rereadCurrentEntry();
+
+    // The first master password, stored only while the store still holds the sentinel (see
+    // store::saveFirstPassword).
+    void saveFirstPassword(std::string_view password);
+    // A new master password and a new data key, with every entry sealed anew (see
+    // store::changePassword).
+    void changePassword(std::string_view password);
+
+  private:
+    const store::Connection& storeConnection();
+
+    // Declared first: the record sources reach the store through it.
+    std::unique_ptr<store::Engine> engine_;
+    store::RecordSource entries_;
+    store::RecordSource passwords_;
+};
+
+}  // namespace merkbox::session
