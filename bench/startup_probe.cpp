@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "app/desktop_setup.h"
+#include "desktop/desktop_setup.h"
 #include "qt/qt_host.h"
 #include "sample_store.h"
 #include "store/database_key.h"

@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "app/desktop_setup.h"
-#include "app/memory_dumps.h"
+#include "desktop/desktop_setup.h"
+#include "process/memory_dumps.h"
 #include "qt/qt_host.h"
 #include "store/database_key.h"
 #include "store/engine.h"

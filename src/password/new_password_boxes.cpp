@@ -1,4 +1,4 @@
-#include "password/new_password_boxes.h"
+#include "new_password_boxes.h"
 
 #include "ui/design_helpers.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "password/new_password_boxes.h"
+#include "new_password_boxes.h"
 #include "password/rules/new_password.h"
 #include "ui/design_helpers.h"
 #include "ui/host.h"

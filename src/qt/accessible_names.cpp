@@ -1,8 +1,8 @@
-#include "qt/accessible_names.h"
+#include "accessible_names.h"
 
 #include <QWidget>
 
-#include "qt/conversions.h"
+#include "conversions.h"
 #include "ui/controls.h"
 
 namespace merkbox::qt {

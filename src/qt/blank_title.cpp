@@ -1,8 +1,8 @@
-#include "qt/blank_title.h"
+#include "blank_title.h"
 
 #include <QWidget>
 
-#include "qt/x11_connection.h"
+#include "x11_connection.h"
 
 namespace merkbox::qt {
 

@@ -1,4 +1,4 @@
-#include "qt/check_box_style.h"
+#include "check_box_style.h"
 
 #include <QCheckBox>
 #include <QProxyStyle>

@@ -1,4 +1,4 @@
-#include "qt/control_widgets.h"
+#include "control_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,12 +10,12 @@
 #include <QSignalBlocker>
 #include <limits>
 
-#include "qt/accessible_names.h"
-#include "qt/check_box_style.h"
-#include "qt/conversions.h"
-#include "qt/covered_widgets.h"
-#include "qt/drawn_controls.h"
-#include "qt/password_mask.h"
+#include "accessible_names.h"
+#include "check_box_style.h"
+#include "conversions.h"
+#include "covered_widgets.h"
+#include "drawn_controls.h"
+#include "password_mask.h"
 #include "qt/secret_line_edit.h"
 #include "ui/controls.h"
 

@@ -1,4 +1,4 @@
-#include "qt/conversions.h"
+#include "conversions.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "qt/covered_widgets.h"
+#include "covered_widgets.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "qt/conversions.h"
+#include "conversions.h"
 
 namespace merkbox::qt {
 

@@ -1,10 +1,10 @@
-#include "qt/drawn_controls.h"
+#include "drawn_controls.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 
-#include "qt/conversions.h"
+#include "conversions.h"
 
 namespace merkbox::qt {
 

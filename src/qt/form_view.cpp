@@ -1,4 +1,4 @@
-#include "qt/form_view.h"
+#include "form_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <utility>
 
-#include "qt/blank_title.h"
-#include "qt/control_widgets.h"
-#include "qt/conversions.h"
-#include "qt/key_codes.h"
+#include "blank_title.h"
+#include "control_widgets.h"
+#include "conversions.h"
+#include "key_codes.h"
 #include "qt/qt_host.h"
 #include "ui/controls.h"
 

@@ -2,9 +2,9 @@
 #include <utility>
 #include <vector>
 
-#include "qt/control_widgets.h"
-#include "qt/conversions.h"
-#include "qt/form_view.h"
+#include "control_widgets.h"
+#include "conversions.h"
+#include "form_view.h"
 #include "qt/qt_host.h"
 #include "ui/covering.h"
 

@@ -1,4 +1,4 @@
-#include "qt/key_codes.h"
+#include "key_codes.h"
 
 #include <QKeyEvent>
 

@@ -1,9 +1,9 @@
-#include "qt/message_box.h"
+#include "message_box.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "qt/conversions.h"
+#include "conversions.h"
 
 namespace merkbox::qt {
 

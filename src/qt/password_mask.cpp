@@ -1,9 +1,9 @@
-#include "qt/password_mask.h"
+#include "password_mask.h"
 
 #include <QLineEdit>
 #include <QProxyStyle>
 
-#include "qt/conversions.h"
+#include "conversions.h"
 
 namespace merkbox::qt {
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "qt/conversions.h"
-#include "qt/form_view.h"
-#include "qt/message_box.h"
-#include "qt/transient_window.h"
+#include "conversions.h"
+#include "form_view.h"
+#include "message_box.h"
+#include "transient_window.h"
 #include "ui/control_error.h"
 #include "ui/secret_memory.h"
 

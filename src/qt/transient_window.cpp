@@ -1,9 +1,9 @@
-#include "qt/transient_window.h"
+#include "transient_window.h"
 
 #include <QWidget>
 #include <QWindow>
 
-#include "qt/x11_connection.h"
+#include "x11_connection.h"
 
 namespace merkbox::qt {
 

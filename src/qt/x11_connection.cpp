@@ -1,4 +1,4 @@
-#include "qt/x11_connection.h"
+#include "x11_connection.h"
 
 #include <QGuiApplication>
 #include <cstdint>

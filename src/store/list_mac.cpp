@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "store/password_record.h"
+#include "password_record.h"
 #include "store/secret_bytes.h"
 
 namespace merkbox::store {

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "password_record.h"
+#include "secret_values.h"
 #include "store/list_mac.h"
-#include "store/password_record.h"
 #include "store/schema.h"
-#include "store/secret_values.h"
-#include "store/write_transaction.h"
+#include "write_transaction.h"
 
 namespace merkbox::store {
 

@@ -1,4 +1,4 @@
-#include "store/password_record.h"
+#include "password_record.h"
 
 #include "store/list_mac.h"
 #include "store/verifier.h"

@@ -6,7 +6,7 @@
 
 #include "store/connection.h"
 #include "store/vault.h"
-#include "store/write_transaction.h"
+#include "write_transaction.h"
 
 namespace merkbox::store {
 

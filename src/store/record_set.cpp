@@ -6,7 +6,7 @@
 #include <cctype>
 #include <utility>
 
-#include "store/password_record.h"
+#include "password_record.h"
 #include "store/schema.h"
 
 namespace merkbox::store {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "store/secret_values.h"
+#include "secret_values.h"
 #include "store/store_error.h"
 
 namespace merkbox::store {

@@ -1,4 +1,4 @@
-#include "store/secret_values.h"
+#include "secret_values.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "store/write_transaction.h"
+#include "write_transaction.h"
 
 #include <sqlite3.h>
 

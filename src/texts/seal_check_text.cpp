@@ -1,6 +1,6 @@
 #include "texts/seal_check_text.h"
 
-#include "texts/file_name.h"
+#include "file_name.h"
 
 namespace merkbox::texts {
 

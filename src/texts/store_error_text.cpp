@@ -1,6 +1,6 @@
 #include "texts/store_error_text.h"
 
-#include "texts/file_name.h"
+#include "file_name.h"
 
 namespace merkbox::texts {
 

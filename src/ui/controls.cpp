@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "text_length.h"
 #include "ui/control_error.h"
 #include "ui/form.h"
 #include "ui/secret_memory.h"
-#include "ui/text_length.h"
 
 namespace merkbox::ui {
 

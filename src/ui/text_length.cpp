@@ -1,4 +1,4 @@
-#include "ui/text_length.h"
+#include "text_length.h"
 
 namespace merkbox::ui {
 

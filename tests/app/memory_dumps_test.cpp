@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/memory_dumps.h"
+#include "process/memory_dumps.h"
 
 namespace merkbox::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop_setup.h"
+#include "desktop/desktop_setup.h"
 #include "qt_program_fixture.h"
 
 // Every caption of every window is drawn whole: no label, check box, button or frame cuts off its

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <memory>
 
-#include "app/desktop_setup.h"
+#include "desktop/desktop_setup.h"
 
 namespace merkbox::testing {
 namespace {

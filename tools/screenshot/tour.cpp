@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop_setup.h"
+#include "desktop/desktop_setup.h"
 #include "qt/qt_host.h"
 #include "store/database_key.h"
 #include "store/engine.h"

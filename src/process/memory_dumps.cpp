@@ -1,4 +1,4 @@
-#include "app/memory_dumps.h"
+#include "process/memory_dumps.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>

@@ -31,43 +31,43 @@ class FormMerkbox : public ui::Form {
     FormMerkbox(ui::Host& host, session::Session& session, SecondaryWindows windows);
 
     // Decoration, declared first so that it lies behind everything else.
-    ui::Shape Shape1{*this, "Shape1"};
-    ui::Shape Shape2{*this, "Shape2"};
-    ui::Line Line1{*this, "Line1"};
-    ui::Line Line2{*this, "Line2"};
+    ui::Shape Shape1{*this, "Shape1"};  // band behind the title
+    ui::Shape Shape2{*this, "Shape2"};  // band behind the title
+    ui::Line Line1{*this, "Line1"};     // line across the window
+    ui::Line Line2{*this, "Line2"};     // line across the window
 
-    ui::Picture Image1{*this, "Image1"};
-    ui::Label Label8{*this, "Label8"};
-    ui::Label Label1{*this, "Label1"};
-    ui::Label Label5{*this, "Label5"};
-    ui::Label Label6{*this, "Label6"};
-    ui::Label Label7{*this, "Label7"};
-    ui::TextBox Text6{*this, "Text6"};
-    ui::TextBox Text5{*this, "Text5"};
-    ui::TextBox Text4{*this, "Text4"};
-    ui::Label Label2{*this, "Label2"};
-    ui::ComboBox Combo1{*this, "Combo1"};
-    ui::TextBox Text1{*this, "Text1"};
-    ui::TextBox Text2{*this, "Text2"};
-    ui::TextBox Text3{*this, "Text3"};
-    ui::Button Command6{*this, "Command6"};
-    ui::CheckBox Check1{*this, "Check1"};
-    ui::Label Label3{*this, "Label3"};
-    ui::Button Command7{*this, "Command7"};
-    ui::Button Command8{*this, "Command8"};
-    ui::Button Command4{*this, "Command4"};
-    ui::Button Command5{*this, "Command5"};
-    ui::Button Command2{*this, "Command2"};
-    ui::Button Command3{*this, "Command3"};
-    ui::Button Command1{*this, "Command1"};
+    ui::Picture Image1{*this, "Image1"};     // the program icon
+    ui::Label Label8{*this, "Label8"};       // the maker's name
+    ui::Label Label1{*this, "Label1"};       // the title "Merkbox"
+    ui::Label Label5{*this, "Label5"};       // heading of the name column
+    ui::Label Label6{*this, "Label6"};       // heading of the account number column
+    ui::Label Label7{*this, "Label7"};       // heading of the PIN column
+    ui::TextBox Text6{*this, "Text6"};       // shows the current entry's name
+    ui::TextBox Text5{*this, "Text5"};       // shows its account number or user ID, masked
+    ui::TextBox Text4{*this, "Text4"};       // shows its PIN or password, masked
+    ui::Label Label2{*this, "Label2"};       // says what the list or the edit boxes are for
+    ui::ComboBox Combo1{*this, "Combo1"};    // the entry list; picking an entry shows it
+    ui::TextBox Text1{*this, "Text1"};       // edit box of the name, in the list's place
+    ui::TextBox Text2{*this, "Text2"};       // edit box of the account number, masked
+    ui::TextBox Text3{*this, "Text3"};       // edit box of the PIN, masked
+    ui::Button Command6{*this, "Command6"};  // leaves editing
+    ui::CheckBox Check1{*this, "Check1"};    // unmasks account numbers and PINs after the check
+    ui::Label Label3{*this, "Label3"};       // the count of entries
+    ui::Button Command7{*this, "Command7"};  // opens the information window
+    ui::Button Command8{*this, "Command8"};  // opens the password-change window
+    ui::Button Command4{*this, "Command4"};  // starts a new entry
+    ui::Button Command5{*this, "Command5"};  // starts changing the shown entry
+    ui::Button Command2{*this, "Command2"};  // saves the entry being edited
+    ui::Button Command3{*this, "Command3"};  // deletes the shown entry
+    ui::Button Command1{*this, "Command1"};  // ends the program
 
     // The password frame over the masked columns, with what it holds.
-    ui::Frame Frame1{*this, "Frame1"};
-    ui::Shape Shape3{*this, "Shape3"};
-    ui::Label Label4{*this, "Label4"};
-    ui::TextBox Text7{*this, "Text7"};
-    ui::Button Command9{*this, "Command9"};
-    ui::Button Command10{*this, "Command10"};
+    ui::Frame Frame1{*this, "Frame1"};       // covers the masked boxes until the password is given
+    ui::Shape Shape3{*this, "Shape3"};       // border inside the password frame
+    ui::Label Label4{*this, "Label4"};       // asks for the password
+    ui::TextBox Text7{*this, "Text7"};       // the master password for the reveal
+    ui::Button Command9{*this, "Command9"};  // checks that password
+    ui::Button Command10{*this, "Command10"};  // closes the frame without a reveal
 
     // The record sources: entries, and the master password; the session's.
     store::RecordSource& Daten1;

@@ -1,4 +1,4 @@
-#include "app/desktop_setup.h"
+#include "desktop/desktop_setup.h"
 
 #include <QApplication>
 #include <QFont>

@@ -13,12 +13,12 @@ class Merkboxhilfe : public ui::Form {
   public:
     explicit Merkboxhilfe(ui::Host& host);
 
-    ui::TextBox Text1{*this, "Text1"};
-    ui::Button Command1{*this, "Command1"};
-    ui::Label Label1{*this, "Label1"};
-    ui::Label Label8{*this, "Label8"};
-    ui::Label Label2{*this, "Label2"};
-    ui::Label Label3{*this, "Label3"};
+    ui::TextBox Text1{*this, "Text1"};       // the help text
+    ui::Button Command1{*this, "Command1"};  // closes the window
+    ui::Label Label1{*this, "Label1"};       // the heading
+    ui::Label Label8{*this, "Label8"};       // the maker's name
+    ui::Label Label2{*this, "Label2"};       // the maker's contact lines
+    ui::Label Label3{*this, "Label3"};       // the version line
 
     void Form_Load() override;
     void Command1_Click();

@@ -16,12 +16,12 @@ class pwfrage : public ui::Form {
     // `unlocked` lets the main window show the entries' secrets and take input.
     pwfrage(ui::Host& host, session::Session& session, std::function<void()> unlocked);
 
-    ui::Frame Frame1{*this, "Frame1"};
-    ui::Label Label2{*this, "Label2"};
-    ui::TextBox Textpwfrage{*this, "Textpwfrage"};
-    ui::Label Label1{*this, "Label1"};
-    ui::Button Command3{*this, "Command3"};
-    ui::Button Command1{*this, "Command1"};
+    ui::Frame Frame1{*this, "Frame1"};              // holds the prompt and the password box
+    ui::Label Label2{*this, "Label2"};              // asks for the password
+    ui::TextBox Textpwfrage{*this, "Textpwfrage"};  // the master password
+    ui::Label Label1{*this, "Label1"};              // the title "Merkbox"
+    ui::Button Command3{*this, "Command3"};         // checks the password
+    ui::Button Command1{*this, "Command1"};         // ends the program
 
     // Attempts counted so far; kept while the program runs.
     std::int16_t attempts = 0;
