@@ -1,7 +1,9 @@
 #include "main_window/form_merkbox.h"
 
 #include <string>
+#include <utility>
 
+#include "secret/secret_memory.h"
 #include "ui/control_error.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
@@ -46,7 +48,9 @@ void FormMerkbox::copyField(int position, ui::TextBox& box) {
     if (!value) {
         throw ui::ControlError(box.name() + ": the field holds no value");
     }
-    box.setText(*value);
+    // The box keeps its own copy; this one is wiped, whatever becomes of the box.
+    const secret::WipedText text(std::move(*value));
+    box.setText(text.str());
 }
 
 void FormMerkbox::showUnlocked() {

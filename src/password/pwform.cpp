@@ -2,8 +2,8 @@
 
 #include "password/rules/new_password.h"
 #include "password/rules/password_check.h"
+#include "secret/secret_memory.h"
 #include "ui/host.h"
-#include "ui/secret_memory.h"
 
 namespace merkbox::password {
 
@@ -38,7 +38,7 @@ void pwform::Text7_KeyPress(int code) {
 }
 
 void pwform::Command9_Click() {
-    const ui::WipedText typed(Text7.text());
+    const secret::WipedText typed(Text7.text());
     checkPassword(
         *this, Text7, attempts, session_->passwords(),
         [](const std::string& verifier, const std::string& password) {

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "password/rules/password_check.h"
+#include "secret/secret_memory.h"
 #include "texts/seal_check_text.h"
 #include "ui/design_helpers.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
-#include "ui/secret_memory.h"
 
 namespace merkbox::password {
 
@@ -32,7 +32,7 @@ void pwfrage::Form_QueryUnload() {
 // earlier format is brought up to date.
 void pwfrage::Command3_Click() {
     session::Session& session = *session_;
-    const ui::WipedText typed(Textpwfrage.text());
+    const secret::WipedText typed(Textpwfrage.text());
     checkPassword(
         *this, Textpwfrage, attempts, session.passwords(),
         [&](const std::string& stored, const std::string& password) {

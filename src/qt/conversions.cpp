@@ -1,4 +1,5 @@
 #include "conversions.h"
+#include "secret/secret_memory.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -28,19 +29,20 @@ QString imagePath(const std::string& picture) {
 
 }  // namespace
 
-ui::WipedText toWipedText(const QString& text) {
+secret::WipedText toWipedText(const QString& text) {
     QByteArray utf8 = text.toUtf8();
-    ui::WipedText copy(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    secret::WipedText copy(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     // The array is this function's alone; growing it to its capacity does not move it.
     utf8.resize(utf8.capacity());
-    explicit_bzero(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    secret::wipeBytes(utf8.data(), static_cast<std::size_t>(utf8.size()));
     return copy;
 }
 
 void wipe(QString& text) {
     if (text.isDetached()) {
         text.resize(text.capacity());
-        explicit_bzero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+        secret::wipeBytes(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
     }
     text.clear();
 }

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "secret/secret_memory.h"
 #include "ui/geometry.h"
-#include "ui/secret_memory.h"
 
 class QLineEdit;
 class QWidget;
@@ -27,7 +27,7 @@ inline std::string toStdString(const QString& text) {
 
 // The text a box's widget hands over, which may be a password: neither the copy nor what the
 // conversion passed through is left in memory.
-ui::WipedText toWipedText(const QString& text);
+secret::WipedText toWipedText(const QString& text);
 // Overwrites the text's buffer if it is the only holder of it, then empties the text.
 void wipe(QString& text);
 // Gives the line edit its new text and wipes the buffer of the old one, which it held alone.

@@ -10,9 +10,9 @@
 #include "conversions.h"
 #include "form_view.h"
 #include "message_box.h"
+#include "secret/secret_memory.h"
 #include "transient_window.h"
 #include "ui/control_error.h"
-#include "ui/secret_memory.h"
 
 namespace merkbox::qt {
 
@@ -146,7 +146,7 @@ void QtHost::dispatch(const std::function<void()>& handler) {
     --handlerDepth_;
     // What the handler's functions kept on the stack, a password typed or checked among it,
     // goes with them.
-    ui::scrubStack();
+    secret::scrubStack();
     for (FormView* view : views_) {
         view->uncoverWidgets();
     }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "secret/secret_memory.h"
 #include "store/encoding.h"
 #include "store/store_error.h"
 
@@ -33,18 +34,6 @@ std::string bindingOf(std::string_view tag, std::int64_t entry, int field) {
            std::to_string(field);
 }
 
-// Wipes a buffer of plain bytes however the scope is left.
-class WipedOnExit {
-  public:
-    explicit WipedOnExit(std::vector<unsigned char>& bytes) : bytes_(bytes) {}
-    WipedOnExit(const WipedOnExit&) = delete;
-    WipedOnExit& operator=(const WipedOnExit&) = delete;
-    ~WipedOnExit() { sodium_memzero(bytes_.data(), bytes_.size()); }
-
-  private:
-    std::vector<unsigned char>& bytes_;
-};
-
 const unsigned char* asBytes(std::string_view text) {
     return reinterpret_cast<const unsigned char*>(text.data());
 }
@@ -69,7 +58,7 @@ std::string DataKey::seal(std::string_view text, std::int64_t entry, int field) 
     // each piece of that costs system calls, which made a password change take seconds at
     // 10,000 entries, and the value arrives in ordinary memory anyway.
     std::vector<unsigned char> padded(text.size() + kPaddingBlock);
-    const WipedOnExit wiped(padded);
+    const secret::WipedOnExit wiped(padded);
     std::copy(text.begin(), text.end(), padded.data());
     std::size_t paddedSize = 0;
     if (sodium_pad(&paddedSize, padded.data(), text.size(), kPaddingBlock, padded.size()) != 0) {
@@ -107,6 +96,8 @@ std::string DataKey::unseal(std::string_view sealed, std::int64_t entry, int fie
         std::size_t unpadded = 0;
         if (sodium_unpad(&unpadded, reinterpret_cast<const unsigned char*>(text.data()),
                          text.size(), kPaddingBlock) != 0) {
+            // It opened: the text holds the plain value, which must not outlive the failure.
+            secret::wipe(text);
             broken("sealed value badly padded");
         }
         // The padding holds nothing secret; only the value's bytes stay.

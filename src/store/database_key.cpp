@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "secret/secret_memory.h"
 #include "store/store_error.h"
 
 namespace merkbox::store {
@@ -22,26 +23,20 @@ constexpr std::string_view kDefaultDatabasePassword = "ruth5071";
 // made with the password alone open with the key derived so.
 constexpr std::size_t kDerivedKeyBytes = 32;
 
-void wipeText(std::string& text) {
-    // explicit_bzero is not optimised away like a memset before destruction would be.
-    explicit_bzero(text.data(), text.size());
-    text.clear();
-}
-
 // Overwrites the variable's value where the environment keeps it, then removes it: unsetenv
 // only unlinks the text, which stays in memory, on the stack for a value given at start.
 void takeOutOfEnvironment(std::string_view name) {
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
         if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=') {
-            explicit_bzero(*entry + name.size() + 1, text.size() - name.size() - 1);
+            secret::wipeBytes(*entry + name.size() + 1, text.size() - name.size() - 1);
         }
     }
     ::unsetenv(std::string(name).c_str());
 }
 
-std::string toHex(const unsigned char* bytes, std::size_t size) {
-    std::string hex(size * 2 + 1, '\0');
+secret::SecretString toHex(const unsigned char* bytes, std::size_t size) {
+    secret::SecretString hex(size * 2 + 1, '\0');
     sodium_bin2hex(hex.data(), hex.size(), bytes, size);
     hex.pop_back();
     return hex;
@@ -50,7 +45,7 @@ std::string toHex(const unsigned char* bytes, std::size_t size) {
 }  // namespace
 
 KeyText::~KeyText() {
-    wipeText(text_);
+    secret::wipe(text_);
 }
 
 DatabaseKey::DatabaseKey(std::string_view password) : password_(password) {}
@@ -110,18 +105,18 @@ KeyText DatabaseKey::derivedKey(const Salt& salt, const std::filesystem::path& f
         if (PKCS5_PBKDF2_HMAC_SHA1(password_.data(), static_cast<int>(password_.size()),
                                    salt.data(), static_cast<int>(salt.size()), rounds_,
                                    static_cast<int>(sizeof derived), derived) != 1) {
-            sodium_memzero(derived, sizeof derived);
+            secret::wipeBytes(derived, sizeof derived);
             throw StoreError(StoreErrorCause::KeyDerivationFailed, file, "PBKDF2 refused");
         }
-        wipeText(cachedKey_);
+        secret::wipe(cachedKey_);
         cachedKey_ = toHex(derived, sizeof derived);
-        sodium_memzero(derived, sizeof derived);
+        secret::wipeBytes(derived, sizeof derived);
         cachedSalt_ = salt;
         cached_ = true;
         ++derivations_;
     }
     // Built in place, so no copy of the key is left behind in a freed temporary.
-    std::string text;
+    secret::SecretString text;
     text.reserve(cachedKey_.size() + salt.size() * 2 + 3);
     text += "x'";
     text += cachedKey_;
@@ -135,8 +130,8 @@ int DatabaseKey::derivations() const {
 }
 
 void DatabaseKey::wipe() {
-    wipeText(password_);
-    wipeText(cachedKey_);
+    secret::wipe(password_);
+    secret::wipe(cachedKey_);
     cached_ = false;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "password_record.h"
+#include "secret/secret_memory.h"
 #include "store/secret_bytes.h"
 
 namespace merkbox::store {
@@ -28,7 +29,7 @@ class Mac {
     }
     Mac(const Mac&) = delete;
     Mac& operator=(const Mac&) = delete;
-    ~Mac() { sodium_memzero(&state_, sizeof state_); }
+    ~Mac() { secret::wipeBytes(&state_, sizeof state_); }
 
     void add(std::string_view bytes) {
         crypto_generichash_update(&state_, reinterpret_cast<const unsigned char*>(bytes.data()),

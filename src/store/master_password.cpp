@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "password_record.h"
+#include "secret/secret_memory.h"
 #include "secret_values.h"
 #include "store/list_mac.h"
 #include "store/schema.h"
@@ -35,10 +36,10 @@ std::size_t resealSecrets(const Connection& connection, const DataKey& from, con
             return;
         }
         try {
-            std::string text = from.unseal(secret.value, secret.entry, secret.field);
-            resealed.push_back(
-                Resealed{secret.entry, secret.field, to.seal(text, secret.entry, secret.field)});
-            sodium_memzero(text.data(), text.size());
+            // Wiped also when sealing it anew fails.
+            const secret::WipedText text(from.unseal(secret.value, secret.entry, secret.field));
+            resealed.push_back(Resealed{secret.entry, secret.field,
+                                        to.seal(text.str(), secret.entry, secret.field)});
         } catch (const StoreError& error) {
             if (error.cause() != StoreErrorCause::SealBroken) {
                 throw;

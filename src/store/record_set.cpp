@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "password_record.h"
+#include "secret/secret_memory.h"
 #include "store/schema.h"
 
 namespace merkbox::store {
@@ -40,7 +41,7 @@ RecordSet::Pending::Pending(std::optional<std::int64_t> recordKey, std::vector<F
 RecordSet::Pending::~Pending() {
     for (std::size_t column = 0; column < values.size(); ++column) {
         if (plain[column] && values[column]) {
-            sodium_memzero(values[column]->data(), values[column]->size());
+            secret::wipe(*values[column]);
         }
     }
 }
@@ -264,7 +265,7 @@ void RecordSet::write(std::size_t column, const FieldValue& value) {
     }
     FieldValue& pending = pending_->values.at(column);
     if (pending_->plain[column] && pending) {
-        sodium_memzero(pending->data(), pending->size());
+        secret::wipe(*pending);
     }
     pending = value;
     pending_->plain[column] = secret;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "secret/secret_memory.h"
 #include "secret_values.h"
 #include "store/store_error.h"
 
@@ -19,7 +20,7 @@ bool opens(const DataKey& key, const StoredSecret& secret) {
     try {
         std::string text = key.unseal(secret.value, secret.entry, secret.field);
         // Only whether it opens matters; the secret itself is not kept.
-        sodium_memzero(text.data(), text.size());
+        secret::wipe(text);
         return true;
     } catch (const StoreError& error) {
         if (error.cause() != StoreErrorCause::SealBroken) {

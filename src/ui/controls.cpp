@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "secret/secret_memory.h"
 #include "text_length.h"
 #include "ui/control_error.h"
 #include "ui/form.h"
-#include "ui/secret_memory.h"
 
 namespace merkbox::ui {
 
@@ -19,7 +19,7 @@ void TextBox::setText(const std::string& text) {
     if (text_ == text) {
         return;
     }
-    replaceWiping(text_, text);
+    secret::replaceWiping(text_, text);
     notify(Property::Text);
 }
 
@@ -31,19 +31,19 @@ void TextBox::typeKey(int code) {
         return;
     }
     if (code == kKeyBackspace) {
-        setText(WipedText(withoutLastCharacter(text_)).str());
+        setText(secret::WipedText(withoutLastCharacter(text_)).str());
     } else if (code == kKeyEnter) {
         if (multiLine) {
             setText(text_ + "\r\n");
         }
     } else if (code >= 32 && (maxLength == 0 || characterCount(text_) < maxLength)) {
-        setText(WipedText(text_ + characterOf(code)).str());
+        setText(secret::WipedText(text_ + characterOf(code)).str());
     }
 }
 
 void TextBox::reset() {
     Control::reset();
-    wipe(text_);
+    secret::wipe(text_);
     passwordChar_.clear();
     maxLength = 0;
     readOnly = false;

@@ -1,10 +1,10 @@
 #include "password/rules/new_password.h"
 
 #include "password/rules/password_written_elsewhere.h"
+#include "secret/secret_memory.h"
 #include "store/schema.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
-#include "ui/secret_memory.h"
 
 namespace merkbox::password {
 
@@ -27,8 +27,8 @@ bool checkAndSaveNewPassword(ui::Form& window, ui::TextBox& first, ui::TextBox& 
     bool saved = false;
     ui::stopSilently([&] {
         ui::Host& host = window.host();
-        const ui::WipedText typedFirst(first.text());
-        const ui::WipedText typedSecond(second.text());
+        const secret::WipedText typedFirst(first.text());
+        const secret::WipedText typedSecond(second.text());
         const std::string& one = typedFirst.str();
         const std::string& two = typedSecond.str();
         if (one.empty() && two.empty()) {
@@ -62,7 +62,7 @@ bool checkAndSaveNewPassword(ui::Form& window, ui::TextBox& first, ui::TextBox& 
         }
         endIfPasswordWrittenElsewhere(host, [&] { save(one); });
         // The key derivation has had the password on its stack.
-        ui::scrubStack();
+        secret::scrubStack();
         host.messageBox("Das Passwort wurde gespeichert!", ui::Buttons::Ok, ui::Icon::Exclamation);
         saved = true;
     });

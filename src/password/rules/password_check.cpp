@@ -1,16 +1,16 @@
 #include "password/rules/password_check.h"
 
+#include "secret/secret_memory.h"
 #include "store/schema.h"
 #include "store/store_error.h"
 #include "ui/host.h"
-#include "ui/secret_memory.h"
 
 namespace merkbox::password {
 
 void checkPassword(ui::Form& window, ui::TextBox& entry, std::int16_t& counter,
                    store::RecordSource& passwords, const PasswordTest& opens,
                    const CheckOutcomes& outcomes) {
-    const ui::WipedText typed(entry.text());
+    const secret::WipedText typed(entry.text());
     if (typed.str().empty()) {
         outcomes.emptyEntry();
         return;
@@ -26,7 +26,7 @@ void checkPassword(ui::Form& window, ui::TextBox& entry, std::int16_t& counter,
     }
     const bool right = opens(*stored, typed.str());
     // The key derivation has had the password on its stack.
-    ui::scrubStack();
+    secret::scrubStack();
     if (right) {
         // The password has done its work and leaves the box, wherever the window goes next.
         entry.setText("");

@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "secret/secret_memory.h"
+
 namespace merkbox::store {
 
 // A text that holds key material; it is wiped when it goes away.
 class KeyText {
   public:
-    explicit KeyText(std::string text) : text_(std::move(text)) {}
+    explicit KeyText(secret::SecretString text) : text_(std::move(text)) {}
     KeyText(const KeyText&) = delete;
     KeyText& operator=(const KeyText&) = delete;
     ~KeyText();
@@ -21,7 +23,7 @@ class KeyText {
     std::string_view view() const { return text_; }
 
   private:
-    std::string text_;
+    secret::SecretString text_;
 };
 
 // The password that encrypts the store file. It is a setting, not a constant: the environment
@@ -70,11 +72,11 @@ class DatabaseKey {
     KeyText derivedKey(const Salt& salt, const std::filesystem::path& file) const;
     void wipe();
 
-    std::string password_;
+    secret::SecretString password_;
     int rounds_ = kDerivationRounds;
     mutable bool cached_ = false;
     mutable Salt cachedSalt_{};
-    mutable std::string cachedKey_;
+    mutable secret::SecretString cachedKey_;
     mutable int derivations_ = 0;
 };
 
