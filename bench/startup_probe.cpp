@@ -71,9 +71,7 @@ class ShownWatcher : public QObject {
 
 void unlock(merkbox::qt::QtHost& host, merkbox::windows::WindowSet& windows) {
     host.dispatch([&] {
-        for (const char* key = merkbox::bench::kSampleMasterPassword; *key != '\0'; ++key) {
-            windows.frage.Textpwfrage.typeKey(static_cast<unsigned char>(*key));
-        }
+        windows.frage.Textpwfrage.setText(merkbox::bench::kSampleMasterPassword);
         windows.frage.Command3.click();
     });
     QTimer::singleShot(0, [&windows] {

@@ -20,6 +20,7 @@
 #include "store/engine.h"
 #include "store/vault.h"
 #include "support/fake_host.h"
+#include "support/typing_model.h"
 #include "windows/window_set.h"
 
 namespace {
@@ -37,7 +38,7 @@ using merkbox::bench::kCheapUnlock;
 
 void typeText(ui::TextBox& box, const std::string& text) {
     for (char c : text) {
-        box.typeKey(static_cast<unsigned char>(c));
+        merkbox::testing::typeKey(box, static_cast<unsigned char>(c));
     }
 }
 

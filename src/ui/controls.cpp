@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "secret/secret_memory.h"
-#include "text_length.h"
 #include "ui/control_error.h"
 #include "ui/form.h"
 
@@ -21,24 +20,6 @@ void TextBox::setText(const std::string& text) {
     }
     secret::replaceWiping(text_, text);
     notify(Property::Text);
-}
-
-void TextBox::typeKey(int code) {
-    if (onKeyPress) {
-        onKeyPress(code);
-    }
-    if (!form().loaded() || readOnly) {
-        return;
-    }
-    if (code == kKeyBackspace) {
-        setText(secret::WipedText(withoutLastCharacter(text_)).str());
-    } else if (code == kKeyEnter) {
-        if (multiLine) {
-            setText(text_ + "\r\n");
-        }
-    } else if (code >= 32 && (maxLength == 0 || characterCount(text_) < maxLength)) {
-        setText(secret::WipedText(text_ + characterOf(code)).str());
-    }
 }
 
 void TextBox::reset() {
@@ -71,12 +52,6 @@ void CheckBox::setValue(int value) {
     notify(Property::Value);
     if (onClick) {
         onClick();
-    }
-}
-
-void CheckBox::userClick() {
-    if (usable() && form().acceptsInput()) {
-        setValue(value_ == 0 ? 1 : 0);
     }
 }
 

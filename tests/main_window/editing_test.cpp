@@ -154,7 +154,7 @@ TEST_F(EditingTest, ChangeTypedOnlyIntoSecretBoxesLeavesTheListAlone) {
     // A key in the name box, even one that changes nothing in the end, makes every save refill.
     merkbox().Command5.click();
     type(merkbox().Text1, "x");
-    merkbox().Text1.typeKey(ui::kKeyBackspace);
+    typeKey(merkbox().Text1, ui::kKeyBackspace);
     save();
     EXPECT_EQ(refills, 1);
     EXPECT_EQ(merkbox().Label3.caption(), "2  Einträge gespeichert");
@@ -170,7 +170,7 @@ TEST_F(EditingTest, FirstKeyInANewEntryEnablesSavingEvenWithEmptyBoxes) {
     startWith({kBank});
     merkbox().Command4.click();
     EXPECT_FALSE(merkbox().Command2.enabled());
-    merkbox().Text2.typeKey(ui::kKeyBackspace);
+    typeKey(merkbox().Text2, ui::kKeyBackspace);
     EXPECT_TRUE(merkbox().Command2.enabled());
     merkbox().Check1.setEnabled(false);
     save();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/typing_model.h"
 #include "support/unlocked_window.h"
 
 namespace merkbox::testing {
@@ -19,26 +20,26 @@ class KeysTest : public UnlockedWindowTest {
 TEST_F(KeysTest, AnyKeyInAFullChangeEnablesSaving) {
     merkbox().Command5.click();
     EXPECT_FALSE(merkbox().Command2.enabled());
-    merkbox().Text2.typeKey('x');
+    typeKey(merkbox().Text2, 'x');
     EXPECT_TRUE(merkbox().Command2.enabled());
 }
 
 TEST_F(KeysTest, TheBackspaceThatEmptiesABoxStillSeesItsCharacter) {
     merkbox().Command5.click();
-    merkbox().Text2.typeKey(ui::kKeyBackspace);
-    merkbox().Text2.typeKey(ui::kKeyBackspace);
+    typeKey(merkbox().Text2, ui::kKeyBackspace);
+    typeKey(merkbox().Text2, ui::kKeyBackspace);
     EXPECT_EQ(merkbox().Text2.text(), "");
     EXPECT_TRUE(merkbox().Command2.enabled());
-    merkbox().Text3.typeKey('1');
+    typeKey(merkbox().Text3, '1');
     EXPECT_FALSE(merkbox().Command2.enabled());
 }
 
 TEST_F(KeysTest, TheFirstCharacterInAnEmptyBoxEnablesSavingOnlyWithTheNextKey) {
     merkbox().Command5.click();
     merkbox().Text2.userEdit("");
-    merkbox().Text2.typeKey('a');
+    typeKey(merkbox().Text2, 'a');
     EXPECT_FALSE(merkbox().Command2.enabled());
-    merkbox().Text2.typeKey('b');
+    typeKey(merkbox().Text2, 'b');
     EXPECT_TRUE(merkbox().Command2.enabled());
 }
 
@@ -53,8 +54,8 @@ TEST_F(KeysTest, DeletingOrPastingIsNoKeyPress) {
 TEST_F(KeysTest, EnterInTheEditBoxesNeverSaves) {
     merkbox().Command4.click();
     for (ui::TextBox* box : {&merkbox().Text1, &merkbox().Text2, &merkbox().Text3}) {
-        box->typeKey('a');
-        box->typeKey(ui::kKeyEnter);
+        typeKey(*box, 'a');
+        typeKey(*box, ui::kKeyEnter);
     }
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(merkbox().Command2.enabled());

@@ -54,7 +54,7 @@ TEST_F(RevealTest, TheFrameCoversTheBoxesBeforeTheyAreUnmasked) {
             }
         });
     }
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     EXPECT_EQ(order, (std::vector<std::string>{"frame shown", "Text3 unmasked", "Text4 unmasked",
                                                "Text2 unmasked", "Text5 unmasked"}));
     EXPECT_FALSE(merkbox().Check1.enabled());
@@ -65,7 +65,7 @@ TEST_F(RevealTest, TheFrameCoversTheBoxesBeforeTheyAreUnmasked) {
 }
 
 TEST_F(RevealTest, WhileTheFrameAsksItCoversTheValueColumnsAndNothingElse) {
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     EXPECT_EQ(coveredControls(merkbox()),
               (std::vector<std::string>{"Label6", "Label7", "Text5", "Text4", "Text2", "Text3"}));
     check(kMasterPassword);
@@ -85,7 +85,7 @@ void PrintTo(const RevealCase& reveal, std::ostream* out) {
 class RevealPasswordTest : public RevealTest, public ::testing::WithParamInterface<RevealCase> {};
 
 TEST_P(RevealPasswordTest, OpensOnlyForTheMasterPassword) {
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     check(GetParam().typed);
     if (GetParam().opens) {
         EXPECT_TRUE(host.messages.empty());
@@ -109,12 +109,12 @@ INSTANTIATE_TEST_SUITE_P(Passwords, RevealPasswordTest,
                          CaseName());
 
 TEST_F(RevealTest, TheCounterRunsOnAcrossRevealsUntilTheThirdFailure) {
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     check("falsch");
     check(kMasterPassword);
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     EXPECT_EQ(masks(), kMasked);
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     check("falsch");
     check("falsch");
     EXPECT_EQ(host.log,
@@ -128,20 +128,20 @@ TEST_F(RevealTest, TheCounterRunsOnAcrossRevealsUntilTheThirdFailure) {
 }
 
 TEST_F(RevealTest, HidingTheFrameResetsTheCounter) {
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     check("falsch");
     merkbox().Command10.click();
     EXPECT_FALSE(merkbox().Frame1.visible());
     EXPECT_EQ(masks(), kMasked);
     EXPECT_EQ(merkbox().Check1.value(), 0);
     EXPECT_TRUE(merkbox().Check1.enabled());
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     check("falsch");
     EXPECT_EQ(host.log.back(), "message: 1" + kWrong);
 }
 
 TEST_F(RevealTest, AnEmptyBoxAbandonsTheRevealAndKeepsTheCounter) {
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     check("falsch");
     check("");
     EXPECT_FALSE(merkbox().Frame1.visible());
@@ -152,17 +152,17 @@ TEST_F(RevealTest, AnEmptyBoxAbandonsTheRevealAndKeepsTheCounter) {
 }
 
 TEST_F(RevealTest, UntickingMasksAtOnceAndEmptiesThePasswordBox) {
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     check(kMasterPassword);
     merkbox().Text7.userEdit("Rest");
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     EXPECT_EQ(masks(), kMasked);
     EXPECT_EQ(merkbox().Text7.text(), "");
     EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(RevealTest, EntriesSelectedWhileRevealedShowInPlainTextAndNamesAreNeverMasked) {
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     check(kMasterPassword);
     select("Mail");
     EXPECT_EQ(masks(), kRevealed);
@@ -172,9 +172,9 @@ TEST_F(RevealTest, EntriesSelectedWhileRevealedShowInPlainTextAndNamesAreNeverMa
 }
 
 TEST_F(RevealTest, EnterInThePasswordBoxChecksLikeTheButton) {
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     type(merkbox().Text7, kMasterPassword);
-    merkbox().Text7.typeKey(ui::kKeyEnter);
+    typeKey(merkbox().Text7, ui::kKeyEnter);
     EXPECT_EQ(masks(), kRevealed);
     EXPECT_FALSE(merkbox().Frame1.visible());
 }
@@ -182,10 +182,10 @@ TEST_F(RevealTest, EnterInThePasswordBoxChecksLikeTheButton) {
 // Enter with a wrong password counts and keeps the frame up, as the button does, up to the
 // third try, which gives the reveal up.
 TEST_F(RevealTest, EnterWithAWrongPasswordCountsLikeTheButton) {
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     for (const char* wrong : {"falsch", "Falsch"}) {
         type(merkbox().Text7, wrong);
-        merkbox().Text7.typeKey(ui::kKeyEnter);
+        typeKey(merkbox().Text7, ui::kKeyEnter);
         EXPECT_TRUE(merkbox().Frame1.visible()) << wrong;
         EXPECT_EQ(coveredControls(merkbox()), (std::vector<std::string>{"Label6", "Label7", "Text5",
                                                                         "Text4", "Text2", "Text3"}))
@@ -196,7 +196,7 @@ TEST_F(RevealTest, EnterWithAWrongPasswordCountsLikeTheButton) {
     }
     EXPECT_EQ(merkbox().revealAttempts, 3);
     type(merkbox().Text7, "FALSCH");
-    merkbox().Text7.typeKey(ui::kKeyEnter);
+    typeKey(merkbox().Text7, ui::kKeyEnter);
     EXPECT_EQ(host.log,
               (std::vector<std::string>{"message: 1" + kWrong, "message: 2" + kWrong, kThird}));
     for (const FakeHost::Message& message : host.messages) {

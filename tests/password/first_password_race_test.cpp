@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/store_fixture.h"
+#include "support/typing_model.h"
 #include "support/windows_fixture.h"
 #include "ui/control_error.h"
 #include "windows/window_set.h"
@@ -99,7 +100,7 @@ std::string saveFirstPassword(const std::string& password, const Pipe& ready, co
     }
     for (ui::TextBox* box : {&windows.startform.Text1, &windows.startform.Text2}) {
         for (char c : password) {
-            box->typeKey(static_cast<unsigned char>(c));
+            typeKey(*box, static_cast<unsigned char>(c));
         }
     }
     host.answer(ui::Answer::Yes);

@@ -27,7 +27,7 @@ TEST_F(PasswordsLeftTest, ThePromptsBoxIsEmptyOnceTheUserIsAdmitted) {
 
 TEST_F(PasswordsLeftTest, TheRevealsBoxIsEmptyOnceThePasswordIsChecked) {
     startWith({{"Bank", "DE00 1234", "4711"}});
-    merkbox().Check1.userClick();
+    userClick(merkbox().Check1);
     type(merkbox().Text7, kMasterPassword);
     merkbox().Command9.click();
     EXPECT_FALSE(merkbox().Frame1.visible());

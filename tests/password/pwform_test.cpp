@@ -53,7 +53,7 @@ TEST_F(PasswordChangeTest, TheCheckFrameCoversTheNewPasswordBoxesUntilTheCheck) 
     EXPECT_EQ(coveredControls(change()),
               (std::vector<std::string>{"Bezeichnung2", "Text1", "Bezeichnung3", "Text2"}));
     // Plain text sends the focus to the first box, which cannot take it yet.
-    change().Check1.userClick();
+    userClick(change().Check1);
     EXPECT_EQ(change().focus(), &change().Text7);
     check(kMasterPassword);
     EXPECT_EQ(coveredControls(change()), std::vector<std::string>{});
@@ -144,12 +144,12 @@ TEST_F(PasswordChangeTest, NewEntriesThenSaveSaysNoPasswordWasGiven) {
 
 TEST_F(PasswordChangeTest, TheCheckBoxTwiceRestoresTheMasksAndEachClickEmptiesThePasswordBox) {
     change().Text7.userEdit("abc");
-    change().Check1.userClick();
+    userClick(change().Check1);
     EXPECT_EQ(change().Text1.passwordChar(), "");
     EXPECT_EQ(change().Text2.passwordChar(), "");
     EXPECT_EQ(change().Text7.text(), "");
     change().Text7.userEdit("abc");
-    change().Check1.userClick();
+    userClick(change().Check1);
     EXPECT_EQ(change().Text1.passwordChar(), "#");
     EXPECT_EQ(change().Text2.passwordChar(), "#");
     EXPECT_EQ(change().Text7.text(), "");
@@ -158,7 +158,7 @@ TEST_F(PasswordChangeTest, TheCheckBoxTwiceRestoresTheMasksAndEachClickEmptiesTh
 TEST_F(PasswordChangeTest, EnterInTheSecondBoxSavesOnlyAfterTheCheck) {
     change().Text1.userEdit("neu");
     change().Text2.userEdit("neu");
-    change().Text2.typeKey(ui::kKeyEnter);
+    typeKey(change().Text2, ui::kKeyEnter);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(passwordOpens("Merkbox.mdb", kMasterPassword));
 }
@@ -190,10 +190,10 @@ TEST_F(PasswordChangeTest, ANewPasswordKeepsEverySecretAndReplacesTheOldOne) {
     check(kMasterPassword);
     change().Command4.click();
     type(change().Text1, "Neu-Geheim");
-    change().Text1.typeKey(ui::kKeyEnter);
+    typeKey(change().Text1, ui::kKeyEnter);
     type(change().Text2, "Neu-Geheim");
     host.answer(ui::Answer::Yes);
-    change().Text2.typeKey(ui::kKeyEnter);
+    typeKey(change().Text2, ui::kKeyEnter);
     EXPECT_FALSE(change().loaded());
     EXPECT_EQ(host.log.back(), "unload: pwform");
     EXPECT_EQ(readEntries("Merkbox.mdb", "Neu-Geheim"),

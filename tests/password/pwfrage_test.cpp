@@ -27,7 +27,7 @@ class PromptTest : public WindowsTest {
     void enter(const std::string& password) {
         frage().Textpwfrage.userEdit("");
         type(frage().Textpwfrage, password);
-        frage().Textpwfrage.typeKey(ui::kKeyEnter);
+        typeKey(frage().Textpwfrage, ui::kKeyEnter);
     }
 
     void expectAdmitted() {

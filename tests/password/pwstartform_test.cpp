@@ -16,11 +16,11 @@ TEST_F(FirstStartTest, FocusAndEnterLeadToTheQuestion) {
     start();
     EXPECT_EQ(startform().focus(), &startform().Text1);
     type(startform().Text1, "geheim");
-    startform().Text1.typeKey(ui::kKeyEnter);
+    typeKey(startform().Text1, ui::kKeyEnter);
     EXPECT_EQ(startform().focus(), &startform().Text2);
     type(startform().Text2, "geheim");
     host.answer(ui::Answer::No);
-    startform().Text2.typeKey(ui::kKeyEnter);
+    typeKey(startform().Text2, ui::kKeyEnter);
     EXPECT_EQ(host.log.back(), "message: Dieses Passwort jetzt speichern?");
     EXPECT_EQ(startform().Text1.text(), "geheim");
     EXPECT_FALSE(merkbox().enabled());
@@ -32,10 +32,10 @@ TEST_F(FirstStartTest, CheckBoxShowsBothEntriesInPlainTextAndMasksThemAgain) {
     type(startform().Text2, "zwei");
     startform().setFocus(startform().Text2);
     EXPECT_EQ(startform().Text1.passwordChar(), "*");
-    startform().Check1.userClick();
+    userClick(startform().Check1);
     EXPECT_EQ(startform().Text1.passwordChar(), "");
     EXPECT_EQ(startform().Text2.passwordChar(), "");
-    startform().Check1.userClick();
+    userClick(startform().Check1);
     EXPECT_EQ(startform().Text1.passwordChar(), "*");
     EXPECT_EQ(startform().Text2.passwordChar(), "*");
     EXPECT_EQ(startform().Text1.text(), "eins");
@@ -45,7 +45,7 @@ TEST_F(FirstStartTest, CheckBoxShowsBothEntriesInPlainTextAndMasksThemAgain) {
 
 TEST_F(FirstStartTest, NewEntriesClearBothBoxesAndKeepTheMasks) {
     start();
-    startform().Check1.userClick();
+    userClick(startform().Check1);
     type(startform().Text1, "eins");
     type(startform().Text2, "zwei");
     startform().Command4.click();

@@ -1,4 +1,5 @@
 #include "reliability/typed_text.h"
+#include "support/typing_model.h"
 
 #include <iterator>
 
@@ -55,7 +56,7 @@ TypedText randomText(std::mt19937& random, std::size_t least, std::size_t most) 
 
 void type(ui::TextBox& box, const TypedText& typed) {
     for (int key : typed.keys) {
-        box.typeKey(key);
+        typeKey(box, key);
     }
 }
 

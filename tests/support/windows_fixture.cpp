@@ -36,7 +36,7 @@ void WindowsTest::restart(std::unique_ptr<store::Engine> engine) {
 
 void WindowsTest::type(ui::TextBox& box, const std::string& text) {
     for (std::size_t at = 0; at < text.size();) {
-        box.typeKey(nextCharacter(text, at));
+        typeKey(box, nextCharacter(text, at));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "support/fake_host.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
+#include "support/typing_model.h"
 #include "windows/window_set.h"
 
 namespace merkbox::testing {

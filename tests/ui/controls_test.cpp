@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/fake_host.h"
+#include "support/typing_model.h"
 #include "ui/control_error.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -54,10 +55,10 @@ class ControlsTest : public ::testing::Test {
 };
 
 TEST_F(ControlsTest, KeyPressSeesTheTextBeforeTheKeyTakesEffect) {
-    form.Box.typeKey('a');
-    form.Box.typeKey(0xE4);  // ä
-    form.Box.typeKey(ui::kKeyBackspace);
-    form.Box.typeKey(ui::kKeyEnter);
+    typeKey(form.Box, 'a');
+    typeKey(form.Box, 0xE4);  // ä
+    typeKey(form.Box, ui::kKeyBackspace);
+    typeKey(form.Box, ui::kKeyEnter);
     EXPECT_EQ(form.keys,
               (std::vector<std::pair<int, std::string>>{
                   {'a', ""}, {0xE4, "a"}, {ui::kKeyBackspace, "aä"}, {ui::kKeyEnter, "a"}}));
@@ -70,7 +71,7 @@ TEST_F(ControlsTest, MaximumLengthCountsCharactersNotBytes) {
         twelveUmlauts += "ü";
     }
     for (int i = 0; i < 13; ++i) {
-        form.Box.typeKey(0xFC);
+        typeKey(form.Box, 0xFC);
     }
     EXPECT_EQ(form.Box.text(), twelveUmlauts);
     EXPECT_EQ(form.keys.size(), 13u);
@@ -85,7 +86,7 @@ TEST_F(ControlsTest, EditingWithoutACharacterKeyRaisesNoKeyPress) {
 TEST_F(ControlsTest, CheckBoxClickRunsOnEveryChangeOfItsValue) {
     form.Check.setValue(1);
     form.Check.setValue(1);
-    form.Check.userClick();
+    userClick(form.Check);
     form.Check.setValue(0);
     EXPECT_EQ(form.checkValues, (std::vector<int>{1, 0}));
 }

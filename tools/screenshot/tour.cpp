@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         windows->merkbox.Combo1.userSelect(0);
     });
     tour.add([&] { tour.shoot("main-window.png"); });
-    tour.add([&] { windows->merkbox.Check1.userClick(); });
+    tour.add([&] { windows->merkbox.Check1.setValue(1); });
     tour.add([&] { tour.shoot("reveal-check.png"); });
     tour.add([&] {
         windows->merkbox.Text7.setText(kMasterPassword);
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     });
     tour.add([&] { tour.shoot("revealed.png"); });
     tour.add([&] {
-        windows->merkbox.Check1.userClick();
+        windows->merkbox.Check1.setValue(0);
         windows->merkbox.Command7.click();
     });
     tour.add([&] { tour.shoot("information.png"); });

@@ -48,8 +48,6 @@ class TextBox : public Control {
     // Raised with the key's character code before the box applies the key.
     std::function<void(int code)> onKeyPress;
 
-    // A key typed by the user: KeyPress first, then the box applies it as a line edit does.
-    void typeKey(int code);
     // Text changed by the user without a character key (Delete, pasting with the mouse): no
     // KeyPress.
     void userEdit(const std::string& text) { setText(text); }
@@ -91,8 +89,6 @@ class CheckBox : public Control {
     void setValue(int value);
 
     std::function<void()> onClick;
-
-    void userClick();
 
     void reset() override;
 

@@ -1,6 +1,9 @@
-#include "text_length.h"
+#include "support/typing_model.h"
 
-namespace merkbox::ui {
+#include "secret/secret_memory.h"
+#include "ui/form.h"
+
+namespace merkbox::testing {
 
 namespace {
 
@@ -51,4 +54,29 @@ std::string characterOf(int code) {
     return out;
 }
 
-}  // namespace merkbox::ui
+void typeKey(ui::TextBox& box, int code) {
+    if (box.onKeyPress) {
+        box.onKeyPress(code);
+    }
+    if (!box.form().loaded() || box.readOnly) {
+        return;
+    }
+    const std::string& text = box.text();
+    if (code == ui::kKeyBackspace) {
+        box.setText(secret::WipedText(withoutLastCharacter(text)).str());
+    } else if (code == ui::kKeyEnter) {
+        if (box.multiLine) {
+            box.setText(text + "\r\n");
+        }
+    } else if (code >= 32 && (box.maxLength == 0 || characterCount(text) < box.maxLength)) {
+        box.setText(secret::WipedText(text + characterOf(code)).str());
+    }
+}
+
+void userClick(ui::CheckBox& box) {
+    if (box.usable() && box.form().acceptsInput()) {
+        box.setValue(box.value() == 0 ? 1 : 0);
+    }
+}
+
+}  // namespace merkbox::testing
