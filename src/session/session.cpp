@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "secret/secret_memory.h"
 #include "store/master_password.h"
 #include "store/schema.h"
 #include "store/startup.h"
@@ -47,6 +48,28 @@ void Session::rereadCurrentEntry() {
     if (!records.Eof()) {
         records.SetBookmark(records.GetBookmark());
     }
+}
+
+void Session::forEachEntry(const std::function<void(const store::PlainEntry&)>& visit) {
+    store::RecordSource source(*engine_, std::string(store::kStoreFileName),
+                               std::string(store::kEntriesTable));
+    source.Refresh();
+    store::RecordSet& records = source.Recordset();
+    for (; !records.Eof(); records.MoveNext()) {
+        store::PlainEntry entry{records.Fields(0).Value(), records.Fields(1).Value(),
+                                records.Fields(2).Value()};
+        visit(entry);
+        // The caller took what it needed; the opened values go.
+        for (store::FieldValue* value : {&entry.account, &entry.pin}) {
+            if (*value) {
+                secret::wipe(**value);
+            }
+        }
+    }
+}
+
+std::vector<std::int64_t> Session::addEntries(const std::vector<store::PlainEntry>& entries) {
+    return store::addEntries(storeConnection(), vault(), entries);
 }
 
 void Session::saveFirstPassword(std::string_view password) {

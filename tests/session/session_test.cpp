@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,66 @@ TEST_F(SessionTest, RereadingTheCurrentEntryShowsWhatTheStoreHoldsNow) {
     executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Post' WHERE name = 'Mail'");
     session.rereadCurrentEntry();
     EXPECT_EQ(entries.Fields(0).Value(), FieldValue("Post"));
+}
+
+std::vector<Entry> entriesThroughTheSession(session::Session& session) {
+    std::vector<Entry> entries;
+    session.forEachEntry([&](const store::PlainEntry& entry) {
+        entries.push_back(Entry{entry.name, entry.account, entry.pin});
+    });
+    return entries;
+}
+
+TEST_F(SessionTest, AddedEntriesAreStoredLikeTypedOnesWithTheListMac) {
+    writeStore("Merkbox.mdb", kEntries);
+    const store::Database database = session.open();
+    ASSERT_TRUE(session.unlock(storedRecord(), kMasterPassword));
+    const std::vector<std::int64_t> keys =
+        session.addEntries({{"Club", "Mitglied 7", "1234"}, {"Notiz", std::nullopt, "nur PIN"}});
+    EXPECT_EQ(keys, (std::vector<std::int64_t>{3, 4}));
+
+    std::vector<Entry> expected = kEntries;
+    expected.push_back({"Club", "Mitglied 7", "1234"});
+    expected.push_back({"Notiz", std::nullopt, "nur PIN"});
+    // Each seal is bound to its own entry: another program reads them as the windows do.
+    EXPECT_EQ(readEntries("Merkbox.mdb"), expected);
+    EXPECT_EQ(entriesThroughTheSession(session), expected);
+    EXPECT_EQ(session.checkSeals().broken, 0);
+    EXPECT_EQ(session.checkListMac().result, store::ListMacCheck::Result::Matches);
+}
+
+TEST_F(SessionTest, AddingStoresAllEntriesOrNone) {
+    writeStore("Merkbox.mdb", kEntries);
+    const store::Database database = session.open();
+    ASSERT_TRUE(session.unlock(storedRecord(), kMasterPassword));
+    // Another program refuses the second entry, after the first is written.
+    executeSql("Merkbox.mdb",
+               "CREATE TRIGGER refuse BEFORE UPDATE ON Haupt WHEN NEW.name = 'Zwei' "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const std::string before = fileBytes("Merkbox.mdb");
+    EXPECT_THROW(session.addEntries({{"Eins", "1", "1"}, {"Zwei", "2", "2"}}), store::StoreError);
+    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
+
+    session.lock();
+    EXPECT_EQ(causeOf([&] {
+                  session.addEntries({{"Drei", "3", "3"}});
+              }),
+              store::StoreErrorCause::VaultLocked);
+    EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
+}
+
+TEST_F(SessionTest, ReadingEveryEntryLeavesTheShownOneCurrentAndReportsAValueThatDoesNotOpen) {
+    writeStore("Merkbox.mdb", kEntries);
+    const store::Database database = session.open();
+    ASSERT_TRUE(session.unlock(storedRecord(), kMasterPassword));
+    session.entries().Refresh();
+    session.entries().Recordset().MoveNext();
+    EXPECT_EQ(entriesThroughTheSession(session), kEntries);
+    EXPECT_EQ(session.entries().Recordset().Fields(0).Value(), FieldValue("Mail"));
+
+    alterStoredValue("Merkbox.mdb", "pin", "Mail");
+    EXPECT_EQ(causeOf([&] { entriesThroughTheSession(session); }),
+              store::StoreErrorCause::SealBroken);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/engine.h"
+#include "store/entry_batch.h"
 #include "store/list_mac.h"
 #include "store/record_source.h"
 #include "store/seal_check.h"
@@ -56,6 +60,13 @@ class Session {
     // A new master password and a new data key, with every entry sealed anew (see
     // store::changePassword).
     void changePassword(std::string_view password);
+
+    // Every entry in table order with its secret fields opened, read through a record source of
+    // its own, so that the entry the main window shows stays current. A value that does not
+    // open is a StoreError (SealBroken), never passed on as empty.
+    void forEachEntry(const std::function<void(const store::PlainEntry&)>& visit);
+    // Adds the entries at the end, sealed like typed ones, in one write: all of them or none.
+    std::vector<std::int64_t> addEntries(const std::vector<store::PlainEntry>& entries);
 
   private:
     const store::Connection& storeConnection();
