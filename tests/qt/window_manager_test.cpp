@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qt_program_fixture.h"
+#include "x11_replies.h"
 
 // The password windows under a real window manager on X11, clicked and typed at with real input
 // events: a click on the disabled main window must not bury the window that takes the input.
@@ -24,9 +25,6 @@
 
 namespace merkbox::testing {
 namespace {
-
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // A connection of the test's own to the X server: it reads what the window manager did and
 // sends input through the XTEST extension, as a mouse and a keyboard would.
@@ -109,22 +107,12 @@ class RealDisplay {
     static constexpr std::uint32_t kShiftKeysym = 0xffe1;   // XK_Shift_L
     static constexpr std::uint32_t kReturnKeysym = 0xff0d;  // XK_Return
 
-    xcb_atom_t atom(const char* name) {
-        const ReplyPointer<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(
-                connection_,
-                xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)),
-                                name),
-                nullptr),
-            &std::free);
-        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
-
     std::vector<xcb_window_t> windowList(const char* property) {
         const ReplyPointer<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(
                 connection_,
-                xcb_get_property(connection_, 0, root_, atom(property), XCB_ATOM_WINDOW, 0, 1024),
+                xcb_get_property(connection_, 0, root_, internAtom(connection_, property),
+                                 XCB_ATOM_WINDOW, 0, 1024),
                 nullptr),
             &std::free);
         if (!reply || reply->format != 32) {

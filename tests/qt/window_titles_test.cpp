@@ -12,6 +12,7 @@
 
 #include "qt_program_fixture.h"
 #include "sample_form.h"
+#include "x11_replies.h"
 
 // A window with an empty caption shows no title, not even the program's name, which Qt puts
 // in its place on X11. Run on X11 (QT_QPA_PLATFORM=xcb), this also reads the title the window
@@ -19,19 +20,6 @@
 
 namespace merkbox::testing {
 namespace {
-
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    const ReplyPointer<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 // The window's _NET_WM_NAME, the title a window manager shows; none where there is no X11.
 std::optional<QString> titleOnTheDisplay(const QWidget& window) {
