@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -50,11 +52,51 @@ void removeStaleCopy(const fs::path& copy) {
     }
 }
 
-// A journal beside the store would be played into the copy once it bears the store's name.
-// Opening the store has rolled back any journal a crash left, so one that still starts with
-// the journal's magic number belongs to a program writing right now: then the store is not
-// replaced. One without it is a leftover SQLite itself ignores, and goes.
-void removeStaleJournal(const fs::path& store) {
+// Held from the copy to the rename: SQLite's EXCLUSIVE lock conflicts with every other
+// connection's, so no program reads or writes the store meanwhile, and one that is in the middle
+// of a transaction keeps the store from being replaced at all. The wait is short: compaction is
+// worth a moment of start-up, not a blocked one.
+constexpr std::chrono::milliseconds kLockWait{1000};
+
+class ExclusiveTransaction {
+  public:
+    explicit ExclusiveTransaction(const Connection& connection) : connection_(connection) {
+        connection_.setBusyTimeout(kLockWait);
+        try {
+            connection_.execute("BEGIN EXCLUSIVE");
+        } catch (const StoreError& error) {
+            connection_.setBusyTimeout(Connection::kBusyTimeout);
+            throw StoreError(StoreErrorCause::InUse, connection_.file(),
+                             std::string("another program uses the store: ") + error.what());
+        }
+        connection_.setBusyTimeout(Connection::kBusyTimeout);
+    }
+    ExclusiveTransaction(const ExclusiveTransaction&) = delete;
+    ExclusiveTransaction& operator=(const ExclusiveTransaction&) = delete;
+    ~ExclusiveTransaction() {
+        if (sqlite3_get_autocommit(connection_.handle()) == 0) {
+            try {
+                connection_.execute("ROLLBACK");
+            } catch (const StoreError&) {
+                // Closing the connection ends the transaction as well.
+            }
+        }
+    }
+
+    void commit() { connection_.execute("COMMIT"); }
+
+  private:
+    const Connection& connection_;
+};
+
+// A journal beside the store would be played into the copy once it bears the store's name, if
+// it were hot. None is: a connection in the middle of a transaction holds at least a RESERVED
+// lock, which this one's EXCLUSIVE lock excludes, and one that a crash left was rolled back when
+// the store was opened. So what lies there is a journal that PERSIST or TRUNCATE mode keeps, or
+// one a crash left before its header was written; SQLite closes such a file whenever it lets go
+// of its lock, and removes it itself in DELETE mode, so it goes here as well. Should one start
+// with the journal's magic all the same, the store is not replaced.
+void removeIdleJournal(const fs::path& store) {
     const fs::path journal = journalOf(store);
     std::ifstream in(journal, std::ios::binary);
     if (!in) {
@@ -73,11 +115,13 @@ void removeStaleJournal(const fs::path& store) {
     std::error_code error;
     fs::remove(journal, error);
     if (error) {
-        throw StoreError(StoreErrorCause::Io, store, "remove stale journal: " + error.message());
+        throw StoreError(StoreErrorCause::Io, store, "remove idle journal: " + error.message());
     }
 }
 
-void writeCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
+// Returns the store's data version at the copy, so that the rename can tell whether another
+// program wrote the store between the copy and the rename.
+std::int64_t writeCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
     createPrivateFile(copy);
     // The copy takes the store's salt, so the key derived for the store opens it as well.
     KeyText keyText = key.keyFor(source.file());
@@ -85,6 +129,7 @@ void writeCopy(const Connection& source, const fs::path& copy, const DatabaseKey
     attach.bind(1, std::string_view(copy.native()));
     attach.bind(2, keyText.view());
     attach.step();
+    std::int64_t version = 0;
     try {
         source.keepStoreFormat("merkbox_copy");
         // The copy is flushed, verified and only then renamed into place; until then a crash
@@ -92,17 +137,11 @@ void writeCopy(const Connection& source, const fs::path& copy, const DatabaseKey
         // only slow every start down: one transaction, no journal, no syncs.
         source.execute("PRAGMA merkbox_copy.journal_mode = OFF");
         source.execute("PRAGMA merkbox_copy.synchronous = OFF");
-        source.execute("BEGIN");
+        ExclusiveTransaction locked(source);
+        version = source.queryInt64("PRAGMA main.data_version");
         source.execute("SELECT sqlcipher_export('merkbox_copy')");
-        source.execute("COMMIT");
+        locked.commit();
     } catch (...) {
-        if (!sqlite3_get_autocommit(source.handle())) {
-            try {
-                source.execute("ROLLBACK");
-            } catch (const StoreError&) {
-                // Closing the connection ends the transaction as well.
-            }
-        }
         try {
             source.execute("DETACH DATABASE merkbox_copy");
         } catch (const StoreError&) {
@@ -111,6 +150,7 @@ void writeCopy(const Connection& source, const fs::path& copy, const DatabaseKey
         throw;
     }
     source.execute("DETACH DATABASE merkbox_copy");
+    return version;
 }
 
 // Walks both tables in key order side by side, so memory stays flat for any store size.
@@ -210,26 +250,33 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
     if (::lstat(store.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         throw StoreError(StoreErrorCause::Io, store, "not a regular file; not compacted");
     }
+    // Renaming over one of several names would split the file: the other names would keep the
+    // old one, and whatever writes through them would be lost to this one.
+    if (status.st_nlink > 1) {
+        throw StoreError(StoreErrorCause::InUse, store, "the file has other names; not compacted");
+    }
     bool copyBegun = false;
     try {
-        {
-            // Opening and reading the store rolls back a journal left by a crash. A store that
-            // cannot be read stops here, before any file is touched, even a stale copy.
-            Connection source(store, key);
-            checkStore(source, IntegrityCheck::Quick);
-            step(CompactionStep::RemoveStaleCopy);
-            removeStaleCopy(copy);
-            copyBegun = true;
-            step(CompactionStep::WriteCopy);
-            writeCopy(source, copy, key);
-            step(CompactionStep::FlushCopy);
-            flushFile(copy);
-            step(CompactionStep::VerifyCopy);
-            verifyCopy(source, copy, key);
+        // Opening and reading the store rolls back a journal left by a crash. A store that
+        // cannot be read stops here, before any file is touched, even a stale copy.
+        Connection source(store, key);
+        checkStore(source, IntegrityCheck::Quick);
+        step(CompactionStep::RemoveStaleCopy);
+        removeStaleCopy(copy);
+        copyBegun = true;
+        step(CompactionStep::WriteCopy);
+        const std::int64_t copiedVersion = writeCopy(source, copy, key);
+        step(CompactionStep::FlushCopy);
+        flushFile(copy);
+        ExclusiveTransaction locked(source);
+        if (source.queryInt64("PRAGMA main.data_version") != copiedVersion) {
+            throw StoreError(StoreErrorCause::InUse, store, "written while it was copied");
         }
+        step(CompactionStep::VerifyCopy);
+        verifyCopy(source, copy, key);
         step(CompactionStep::Rename);
         keepOwnerAndPermissions(store, copy);
-        removeStaleJournal(store);
+        removeIdleJournal(store);
         if (::rename(copy.c_str(), store.c_str()) != 0) {
             throw StoreError(StoreErrorCause::Io, store,
                              std::string("rename copy: ") + std::strerror(errno));

@@ -88,20 +88,53 @@ void makeFreshStore(const std::filesystem::path& store, const DatabaseKey& key,
 Engine::Engine(const DatabaseKey& key, std::filesystem::path directory)
     : key_(key), directory_(std::move(directory)), lock_(directory_) {}
 
+void Engine::setLockWait(std::chrono::milliseconds wait) {
+    lockWait_ = wait;
+    lock_.setSharedWait(wait);
+    if (linkedLock_) {
+        linkedLock_->setSharedWait(wait);
+    }
+}
+
+// A store reached through a symbolic link lives in the folder of the file it names: every
+// instance that has that file open, whichever folder it was started in, holds that folder's
+// lock, so none of them replaces the file under another.
+DirectoryLock& Engine::lockFor(const std::filesystem::path& store) {
+    struct stat status {};
+    if (::lstat(store.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+        return lock_;
+    }
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(store, error);
+    if (error) {
+        return lock_;
+    }
+    const std::filesystem::path folder = file.parent_path();
+    if (!linkedLock_ || linkedLock_->directory() != folder) {
+        if (linkedLock_ && linkedLock_->mode() != DirectoryLock::Mode::None) {
+            throw StoreError(StoreErrorCause::InUse, store, "another linked store is open");
+        }
+        linkedLock_ = std::make_unique<DirectoryLock>(folder);
+        linkedLock_->setSharedWait(lockWait_);
+    }
+    return *linkedLock_;
+}
+
 void Engine::CompactDatabase(const std::string& source, const std::string& destination) {
-    if (lock_.mode() == DirectoryLock::Mode::Shared) {
+    DirectoryLock& lock = lockFor(pathOf(source));
+    if (lock.mode() == DirectoryLock::Mode::Shared) {
         throw StoreError(StoreErrorCause::InUse, pathOf(source), "open in this program");
     }
-    if (!lock_.tryExclusive()) {
+    if (!lock.tryExclusive()) {
         throw StoreError(StoreErrorCause::InUse, pathOf(source), "open in another program");
     }
     try {
         compactStore(pathOf(source), pathOf(destination), key_, compactionHook_);
     } catch (...) {
-        lock_.release();
+        lock.release();
         throw;
     }
-    lock_.release();
+    lock.release();
 }
 
 void Engine::CreateStore(const std::string& name) {
@@ -122,7 +155,7 @@ void Engine::CreateStore(const std::string& name) {
 
 Database Engine::OpenDatabase(const std::string& name) {
     // Held for the engine's lifetime, so that no other instance replaces a file this one has open.
-    lock_.shared(pathOf(name));
+    lockFor(pathOf(name)).shared(pathOf(name));
     auto connection = std::make_shared<Connection>(pathOf(name), key_);
     connection->setBusyTimeout(busyTimeout_);
     connections_[pathOf(name).lexically_normal()] = connection;

@@ -102,6 +102,21 @@ TEST_F(CompactionTest, LiveJournalBesideTheStoreStopsTheRename) {
     EXPECT_EQ(filesIn("."), (std::vector<std::string>{"Merkbox.mdb", "Merkbox.mdb-journal"}));
 }
 
+// Another program that writes between the copy and the rename keeps its change: the store is
+// not replaced by the copy that lacks it.
+TEST_F(CompactionTest, WriteBetweenCopyAndRenameKeepsTheStore) {
+    store::Engine engine{testKey()};
+    engine.setCompactionHook([](CompactionStep step, const std::filesystem::path&) {
+        if (step == CompactionStep::FlushCopy) {
+            executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Neu' WHERE name = 'Mail'");
+        }
+    });
+    EXPECT_EQ(causeOf([&] { engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb"); }),
+              StoreErrorCause::InUse);
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+    EXPECT_EQ(readNames("Merkbox.mdb"), (std::vector<FieldValue>{"Bank", "Neu", "", "Bank"}));
+}
+
 TEST_F(CompactionTest, LeftoverJournalWithoutHeaderIsRemoved) {
     writeBytes("Merkbox.mdb-journal", std::string(512, '\0'));
     store::Engine engine{testKey()};

@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/engine.h"
@@ -111,6 +116,112 @@ TEST_F(SqlcipherShellMadeStoreTest, OpensAtStartup) {
     EXPECT_NE(runShell("PRAGMA key = 'ruth5071';\nSELECT name FROM Haupt;\n").find("Bank"),
               std::string::npos);
 }
+
+// The shell kept running with a transaction open, as a user at its prompt would leave it.
+class OpenShell {
+  public:
+    OpenShell() {
+        int input[2];
+        int output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe for the shell";
+            return;
+        }
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::dup2(input[0], STDIN_FILENO);
+            ::dup2(output[1], STDOUT_FILENO);
+            ::dup2(output[1], STDERR_FILENO);
+            ::execlp("sqlcipher", "sqlcipher", "Merkbox.mdb", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        ::close(output[1]);
+        input_ = input[1];
+        output_ = output[0];
+    }
+    OpenShell(const OpenShell&) = delete;
+    OpenShell& operator=(const OpenShell&) = delete;
+    ~OpenShell() { finish(); }
+
+    void send(const std::string& commands) const {
+        ASSERT_EQ(::write(input_, commands.data(), commands.size()),
+                  static_cast<ssize_t>(commands.size()));
+    }
+
+    // Closes the shell's input and returns everything it printed.
+    std::string finish() {
+        std::string printed;
+        if (input_ >= 0) {
+            ::close(input_);
+            input_ = -1;
+        }
+        if (output_ >= 0) {
+            char buffer[512];
+            ssize_t got = 0;
+            while ((got = ::read(output_, buffer, sizeof buffer)) > 0) {
+                printed.append(buffer, static_cast<std::size_t>(got));
+            }
+            ::close(output_);
+            output_ = -1;
+        }
+        if (child_ > 0) {
+            ::waitpid(child_, nullptr, 0);
+            child_ = -1;
+        }
+        return printed;
+    }
+
+  private:
+    pid_t child_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+};
+
+// Whether the shell has changed a page: its journal then holds the page's old content.
+bool journalWritten() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        if (std::filesystem::file_size("Merkbox.mdb-journal", error) > 0 && !error) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A start while the shell is in the middle of a transaction never replaces the store under it:
+// the shell's COMMIT succeeds afterwards and its change is in the file, whichever journal mode
+// the shell uses.
+class ShellTransactionAtStartupTest : public TempWorkingDirTest,
+                                      public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ShellTransactionAtStartupTest, ShellsCommitLandsInTheStore) {
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}, {"Mail", "3", "4"}});
+    OpenShell shell;
+    shell.send(
+        "PRAGMA key = 'ruth5071';\nPRAGMA kdf_iter = " + std::to_string(kTestDerivationRounds) +
+        ";\n.timeout 5000\nPRAGMA journal_mode = " + GetParam() +
+        ";\nBEGIN IMMEDIATE;\nUPDATE Haupt SET name = 'Shell' WHERE id = 1;\n");
+    ASSERT_TRUE(journalWritten());
+    {
+        store::Engine engine{testKey()};
+        store::Database database = store::openStoreAtStartup(engine);
+        EXPECT_EQ(database.connection().queryInt64("SELECT count(*) FROM Haupt"), 2);
+    }
+    shell.send("COMMIT;\n");
+    const std::string printed = shell.finish();
+    EXPECT_EQ(printed.find("rror"), std::string::npos) << printed;
+    EXPECT_EQ(readNames("Merkbox.mdb"), (std::vector<FieldValue>{"Shell", "Mail"}));
+    // The store is whole, and the next start compacts it as usual.
+    store::Engine engine{testKey()};
+    store::openStoreAtStartup(engine);
+    EXPECT_EQ(readNames("Merkbox.mdb"), (std::vector<FieldValue>{"Shell", "Mail"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(JournalModes, ShellTransactionAtStartupTest,
+                         ::testing::Values("DELETE", "PERSIST"));
 
 }  // namespace
 }  // namespace merkbox::testing

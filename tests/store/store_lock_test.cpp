@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,64 @@ TEST_F(StoreLockTest, WritesToAStoreReplacedBehindTheProgramAreRefused) {
     EXPECT_EQ(causeOf([&] { records.Delete(); }), StoreErrorCause::Replaced);
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Fremd", "5", "6"}}));
 }
+
+ino_t inodeOf(const std::filesystem::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The same file reached from two folders, through a symbolic or a hard link: a Merkbox started
+// in either never replaces the file the other has open or splits the names apart.
+class LinkedStoreLockTest : public TempWorkingDirTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        TempWorkingDirTest::SetUp();
+        std::filesystem::create_directories("A");
+        std::filesystem::create_directories("B");
+        writeStore("B/Merkbox.mdb", kEntries);
+        if (GetParam()) {
+            std::filesystem::create_symlink("../B/Merkbox.mdb", "A/Merkbox.mdb");
+        } else {
+            std::filesystem::create_hard_link("B/Merkbox.mdb", "A/Merkbox.mdb");
+        }
+    }
+};
+
+TEST_P(LinkedStoreLockTest, InstanceInTheOtherFolderLeavesTheFileInPlace) {
+    store::Engine first{testKey(), "A"};
+    first.setLockWait(std::chrono::milliseconds(200));
+    store::Database open = store::openStoreAtStartup(first);
+    const ino_t inode = inodeOf("B/Merkbox.mdb");
+    const std::string before = fileBytes("B/Merkbox.mdb");
+
+    store::Engine second{testKey(), "B"};
+    second.setLockWait(std::chrono::milliseconds(200));
+    bool copyWritten = false;
+    second.setCompactionHook([&](CompactionStep step, const std::filesystem::path&) {
+        copyWritten = copyWritten || step == CompactionStep::WriteCopy;
+    });
+    store::Database secondOpen = store::openStoreAtStartup(second);
+    EXPECT_FALSE(copyWritten);
+    EXPECT_EQ(inodeOf("B/Merkbox.mdb"), inode);
+    EXPECT_EQ(inodeOf("A/Merkbox.mdb"), inode);
+    EXPECT_TRUE(fileBytes("B/Merkbox.mdb") == before) << "the store changed";
+
+    // The first instance's save still reaches the file both see.
+    ASSERT_TRUE(first.vault().unlock(*readPassword("B/Merkbox.mdb"), kMasterPassword));
+    store::RecordSource entries(first, "Merkbox.mdb", "Haupt");
+    entries.Refresh();
+    entries.Recordset().AddNew();
+    entries.Recordset().Fields(0).SetValue("Erster");
+    entries.Recordset().Update();
+    std::vector<Entry> expected = kEntries;
+    expected.push_back({"Erster", std::nullopt, std::nullopt});
+    EXPECT_EQ(readEntries("B/Merkbox.mdb"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedStoreLockTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& link) {
+                             return std::string(link.param ? "Symbolic" : "Hard");
+                         });
 
 }  // namespace
 }  // namespace merkbox::testing

@@ -26,7 +26,11 @@ using CompactionHook = std::function<void(CompactionStep step, const std::filesy
 // with the key, passes the integrity check and holds the same records) and renamed over the store
 // in one atomic step, and the folder is flushed. The copy is private to its owner until it has
 // taken the store's owner, group and permissions just before the rename; where they cannot be
-// kept, the store stays as it is. The caller holds the folder lock exclusively.
+// kept, the store stays as it is. The copy is taken, and the store checked against it and
+// replaced, under SQLite's EXCLUSIVE lock on the store; while any other connection holds a lock
+// on it, or when another program wrote it in between, the store stays as it is (InUse). A store
+// that is a link or has several names is never replaced. The caller holds the folder lock
+// exclusively.
 void compactStore(const std::filesystem::path& store, const std::filesystem::path& copy,
                   const DatabaseKey& key, const CompactionHook& hook);
 

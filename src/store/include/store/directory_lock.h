@@ -36,6 +36,7 @@ class DirectoryLock {
     void release();
 
     Mode mode() const { return mode_; }
+    const std::filesystem::path& directory() const { return directory_; }
 
     // How long shared() waits for another instance's compaction; tests shorten it.
     void setSharedWait(std::chrono::milliseconds wait) { sharedWait_ = wait; }

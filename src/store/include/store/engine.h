@@ -45,7 +45,8 @@ class Engine {
     void checkFolder() { lock_.checkFolder(); }
 
     // Compacts the store through the copy and puts the copy in the store's place (see
-    // compactStore). Refused with InUse while another running Merkbox holds the folder.
+    // compactStore). Refused with InUse while another running Merkbox holds the folder, which
+    // for a store reached through a symbolic link is the folder of the file it names.
     void CompactDatabase(const std::string& source, const std::string& destination);
 
     // Creates a fresh store under the name, atomically: it is written and flushed under a
@@ -72,14 +73,19 @@ class Engine {
     // replace.
     void setPlacementCalls(PlacementCalls calls) { placementCalls_ = std::move(calls); }
     // Lets tests shorten the wait for another instance's compaction.
-    void setLockWait(std::chrono::milliseconds wait) { lock_.setSharedWait(wait); }
+    void setLockWait(std::chrono::milliseconds wait);
     // Lets tests shorten how long a store opened from now on waits for another program's lock.
     void setBusyTimeout(std::chrono::milliseconds timeout) { busyTimeout_ = timeout; }
 
   private:
+    DirectoryLock& lockFor(const std::filesystem::path& store);
+
     DatabaseKey key_;
     std::filesystem::path directory_;
+    // The working folder's lock, and the lock of the folder a linked store lives in.
     DirectoryLock lock_;
+    std::unique_ptr<DirectoryLock> linkedLock_;
+    std::chrono::milliseconds lockWait_{std::chrono::seconds(30)};
     std::map<std::filesystem::path, std::weak_ptr<Connection>> connections_;
     CompactionHook compactionHook_;
     PlacementCalls placementCalls_ = PlacementCalls::system();
