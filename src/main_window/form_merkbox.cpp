@@ -3,7 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "password/rules/password_written_elsewhere.h"
 #include "secret/secret_memory.h"
+#include "store/store_error.h"
 #include "ui/control_error.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
@@ -35,18 +37,47 @@ FormMerkbox::FormMerkbox(ui::Host& host, session::Session& session, SecondaryWin
 }
 
 void FormMerkbox::showCurrentEntry() {
-    ui::attempt([&] { copyField(0, Text6); });
-    ui::attempt([&] { copyField(1, Text5); });
-    ui::attempt([&] { copyField(2, Text4); });
-    ui::attempt([&] { copyField(0, Text1); });
-    ui::attempt([&] { copyField(1, Text2); });
-    ui::attempt([&] { copyField(2, Text3); });
+    showFields({{0, Text6}, {1, Text5}, {2, Text4}, {0, Text1}, {1, Text2}, {2, Text3}});
+}
+
+void FormMerkbox::showFields(std::initializer_list<FieldBox> boxes) {
+    std::optional<store::StoreError> changedElsewhere;
+    for (const FieldBox& target : boxes) {
+        ui::attempt([&] {
+            try {
+                copyField(target.position, target.box);
+            } catch (const store::StoreError& error) {
+                if (error.cause() != store::StoreErrorCause::PasswordChangedElsewhere) {
+                    throw;
+                }
+                changedElsewhere = error;
+            }
+        });
+    }
+    if (!changedElsewhere) {
+        return;
+    }
+    for (ui::TextBox* box : {&Text5, &Text4, &Text2, &Text3}) {
+        box->setText("");
+    }
+    ui::attempt(
+        [&] { password::endIfPasswordWrittenElsewhere(host(), [&] { throw *changedElsewhere; }); });
 }
 
 void FormMerkbox::copyField(int position, ui::TextBox& box) {
-    store::FieldValue value = Daten1.Recordset().Fields(position).Value();
+    store::FieldValue value;
+    try {
+        value = Daten1.Recordset().Fields(position).Value();
+    } catch (const store::StoreError& error) {
+        if (error.cause() != store::StoreErrorCause::SealBroken) {
+            throw;
+        }
+        box.setText("");
+        return;
+    }
     if (!value) {
-        throw ui::ControlError(box.name() + ": the field holds no value");
+        box.setText("");
+        return;
     }
     // The box keeps its own copy; this one is wiped, whatever becomes of the box.
     const secret::WipedText text(std::move(*value));
@@ -54,10 +85,7 @@ void FormMerkbox::copyField(int position, ui::TextBox& box) {
 }
 
 void FormMerkbox::showUnlocked() {
-    ui::attempt([&] { copyField(1, Text5); });
-    ui::attempt([&] { copyField(2, Text4); });
-    ui::attempt([&] { copyField(1, Text2); });
-    ui::attempt([&] { copyField(2, Text3); });
+    showFields({{1, Text5}, {2, Text4}, {1, Text2}, {2, Text3}});
     setEnabled(true);
 }
 

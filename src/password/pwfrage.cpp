@@ -52,8 +52,8 @@ void pwfrage::Command3_Click() {
                                       ui::Icon::Stop);
                     host().end();
                 }
-                if (seals.broken > 0) {
-                    host().messageBox(texts::someSealsBrokenText(seals.file, seals.broken),
+                if (seals.unreadable() > 0) {
+                    host().messageBox(texts::someSealsBrokenText(seals.file, seals.unreadable()),
                                       ui::Buttons::Ok, ui::Icon::Exclamation);
                 }
                 store::ListMacCheck list;

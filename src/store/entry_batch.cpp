@@ -20,12 +20,13 @@ std::vector<std::int64_t> addEntries(const Connection& connection, const Vault& 
         insert.step();
         insert.reset();
         const std::int64_t entryKey = connection.lastInsertKey();
-        // The name stays plain, as every record source reads it; the two others are sealed.
+        // The name stays plain, as every record source reads it; the two others are sealed, a
+        // missing one as empty, since a secret field without a value counts as emptied outside.
         auto sealed = [&](const FieldValue& value, int field) -> FieldValue {
-            if (!value || !isSealedField(kEntriesTable, static_cast<std::size_t>(field))) {
+            if (!isSealedField(kEntriesTable, static_cast<std::size_t>(field))) {
                 return value;
             }
-            return key.seal(*value, entryKey, field);
+            return key.seal(value ? *value : std::string(), entryKey, field);
         };
         update.bind(1, entry.name)
             .bind(2, sealed(entry.account, 1))

@@ -53,6 +53,26 @@ std::size_t resealSecrets(const Connection& connection, const DataKey& from, con
     return resealed.size();
 }
 
+// Gives every secret field without a value an empty value, sealed: from the master password on,
+// a field without one can only have been emptied outside the program, and the unlock reports
+// it. Returns how many were sealed.
+std::size_t sealMissingSecrets(const Connection& connection, const DataKey& key) {
+    std::vector<std::pair<std::int64_t, int>> missing;
+    Statement select = connection.prepare("SELECT rowid, account IS NULL, pin IS NULL FROM Haupt");
+    while (select.step()) {
+        for (int field : {1, 2}) {
+            if (select.columnInt64(field) != 0) {
+                missing.emplace_back(select.columnInt64(0), field);
+            }
+        }
+    }
+    SecretWriter writer(connection);
+    for (const auto& [entry, field] : missing) {
+        writer.replace(entry, field, key.seal("", entry, field));
+    }
+    return missing.size();
+}
+
 // The vault's cost, unless the verifier already asks for more of either.
 KdfCost upgradedCost(const KdfCost& stored, const KdfCost& wanted) {
     return KdfCost{std::max(stored.passes, wanted.passes),
@@ -78,6 +98,7 @@ void saveFirstPassword(const Connection& connection, Vault& vault, std::string_v
     if (record.text != kNoPasswordSentinel) {
         throw StoreError(StoreErrorCause::PasswordSetElsewhere, connection.file(), "");
     }
+    sealMissingSecrets(connection, key);
     replacePasswordRecord(connection, record,
                           passwordRecordText(verifier, listMacOf(connection, key)));
     transaction.commit();
@@ -119,14 +140,22 @@ void upgradeStore(const Connection& connection, Vault& vault, std::string_view p
         WriteTransaction transaction(connection);
         const StoredPasswordRecord record = readPasswordRecord(connection);
         requireVaultsVerifier(connection, vault, record);
-        const std::size_t migrated = resealSecrets(connection, vault.key(), to, !newKey);
+        std::size_t migrated = resealSecrets(connection, vault.key(), to, !newKey);
+        if (newKey) {
+            migrated += sealMissingSecrets(connection, to);
+        }
         std::optional<std::string> mac = parsePasswordRecord(record.text).listMac;
         // Only first-format values that do not open lagged: they stay, and nothing is written.
         if (!newKey && migrated == 0 && mac && verifier == vault.verifier()) {
             return;
         }
-        if (newKey || !mac) {
+        if (newKey) {
             mac = listMacOf(connection, to);
+        }
+        // Today's verifier without its MAC is reported at every unlock: a MAC written here would
+        // vouch for a list nobody has checked.
+        if (!mac) {
+            return;
         }
         replacePasswordRecord(connection, record, passwordRecordText(verifier, *mac));
         transaction.commit();

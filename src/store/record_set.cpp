@@ -251,8 +251,24 @@ FieldValue RecordSet::read(std::size_t column) const {
     try {
         return vault_->key().unseal(*stored, currentKey(), static_cast<int>(column));
     } catch (const StoreError& error) {
+        if (error.cause() == StoreErrorCause::SealBroken) {
+            requireVaultsVerifierStill();
+        }
         fail(error.cause(), error.detail());
     }
+}
+
+// After another copy changed the master password, every secret is sealed under a key this run
+// does not hold: that is the cause to report, not a damaged value.
+void RecordSet::requireVaultsVerifierStill() const {
+    std::optional<StoredPasswordRecord> record;
+    try {
+        record = readPasswordRecord(*connection_);
+    } catch (const StoreError&) {
+        // Without a record to compare, the value's own failure is the one to report.
+        return;
+    }
+    requireVaultsVerifier(*connection_, *vault_, *record);
 }
 
 void RecordSet::write(std::size_t column, const FieldValue& value) {

@@ -7,6 +7,7 @@
 #include "secret/secret_memory.h"
 #include "secret_values.h"
 #include "store/store_error.h"
+#include "store/verifier.h"
 
 namespace merkbox::store {
 
@@ -38,12 +39,18 @@ SealCheck checkSeals(const Connection& connection, const Vault& vault) {
     }
     SealCheck check;
     check.file = connection.file();
+    const ReadTogether together(connection);
     forEachSecret(connection, [&](const StoredSecret& secret) {
         ++check.sealed;
         if (!opens(vault.key(), secret)) {
             ++check.broken;
         }
     });
+    // The first format left fields without a value as they were; its upgrade seals them.
+    if (!isFirstFormatVerifier(vault.verifier())) {
+        check.missing = static_cast<int>(connection.queryInt64(
+            "SELECT coalesce(sum((account IS NULL) + (pin IS NULL)), 0) FROM Haupt"));
+    }
     return check;
 }
 

@@ -57,11 +57,12 @@ TEST_F(SelectionTest, SelectionEnablesChangeAndResetsModusButLeavesDeleteAndReve
     EXPECT_EQ(merkbox().modus, FormMerkbox::kViewing);
 }
 
-TEST_F(SelectionTest, FieldsWithoutValueLeaveTheirBoxesAsTheyWere) {
+// A box never keeps another entry's value: a field without one shows empty.
+TEST_F(SelectionTest, FieldsWithoutValueShowEmpty) {
     startWith({{"Mail", "m", "1"}, {"Leer", std::nullopt, std::nullopt}});
     merkbox().Combo1.userSelect(0);
     merkbox().Combo1.userSelect(1);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Leer", "m", "1", "Leer", "m", "1"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Leer", "", "", "Leer", "", ""}));
 }
 
 TEST_F(SelectionTest, UnreadableEntryOnlyEnablesChangeAndResetsModus) {

@@ -91,11 +91,19 @@ const std::vector<SealedStore> kStores = {
      false},
     {"NoEntries", [] { writeStore("Merkbox.mdb", {}); }, std::nullopt, ui::Icon::Exclamation,
      false},
+    // Beside a master password every secret field holds a sealed value, an empty one included:
+    // a field without any was emptied outside the program.
     {"NoSecretStored",
      [] {
          writeStore("Merkbox.mdb", {{"Bank", std::nullopt, std::nullopt}});
      },
-     std::nullopt, ui::Icon::Exclamation, false},
+     kTwoBroken, ui::Icon::Exclamation, false},
+    {"OneValueRemoved",
+     [] {
+         writeStore("Merkbox.mdb", kEntries);
+         executeSql("Merkbox.mdb", "UPDATE Haupt SET pin = NULL WHERE name = 'Mail'");
+     },
+     kOneBroken, ui::Icon::Exclamation, false},
     {"OneValueAltered",
      [] {
          writeStore("Merkbox.mdb", kEntries);

@@ -18,6 +18,10 @@ namespace {
 
 const std::vector<Entry> kEntries = {
     {"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}, {"Club", std::nullopt, "x"}};
+// The upgrade seals the field without a value as empty: from today's format on, a field without
+// a value was emptied outside the program.
+const std::vector<Entry> kUpgradedEntries = {
+    {"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}, {"Club", "", "x"}};
 
 // A store written before seals were bound to their entry and the list had its MAC, opened with
 // the right master password.
@@ -63,9 +67,9 @@ TEST_F(FormatUpgradeTest, SealsOfTheFirstFormatAreMigratedOnceAtTheFirstUnlock) 
     unlock();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(sealsTagged("merkbox-s1$"), 0);
-    EXPECT_EQ(sealsTagged("merkbox-s2$"), 5);
+    EXPECT_EQ(sealsTagged("merkbox-s2$"), 6);
     EXPECT_EQ(merkbox().Text5.text(), "DE00 1234");
-    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kUpgradedEntries);
     expectTodaysPasswordRecord();
 
     restart();
@@ -135,21 +139,21 @@ TEST_F(FormatUpgradeTest, ASealThatDoesNotOpenStaysAsItIs) {
     unlock();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(sealsTagged("merkbox-s1$"), 1);
-    EXPECT_EQ(sealsTagged("merkbox-s2$"), 4);
+    EXPECT_EQ(sealsTagged("merkbox-s2$"), 5);
     restart();
     unlock();
     EXPECT_EQ(host.messages.size(), 1u) << "the broken seal is still reported";
 }
 
 TEST_F(FormatUpgradeTest, ACheapVerifierIsWrappedAgainAtTheVaultsCost) {
-    writeStore("Merkbox.mdb", kEntries);
+    writeStore("Merkbox.mdb", kUpgradedEntries);
     ASSERT_EQ(readPassword("Merkbox.mdb")->rfind("merkbox-v2$1$8192$", 0), 0u);
     session().vault().setCostForTests(store::KdfCost{2, 16384});
     start();
     unlock();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(readPassword("Merkbox.mdb")->rfind("merkbox-v2$2$16384$", 0), 0u);
-    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kUpgradedEntries);
     // The vault goes on with the verifier it wrote: its saves still reach the store.
     merkbox().Command4.click();
     type(merkbox().Text1, "Neu");

@@ -18,8 +18,13 @@ const std::string kOneSealBroken =
     "gehört zu einer anderen Datei. Dieses Feld bleibt leer; eine Sicherungskopie der Datei "
     "enthält es vielleicht noch.";
 
+const std::string kTwoSealsMissing =
+    "In der Datei „Merkbox.mdb“ lassen sich 2 geheime Werte nicht öffnen: Sie wurden verändert "
+    "oder gehören zu einer anderen Datei. Diese Felder bleiben leer; eine Sicherungskopie der "
+    "Datei enthält sie vielleicht noch.";
+
 const std::vector<Entry> kEntries = {
-    {"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}, {"Club", std::nullopt, std::nullopt}};
+    {"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}, {"Club", "", ""}};
 
 // Takes the list MAC off the password record, leaving the verifier, as anyone with the database
 // password can.
@@ -89,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"UPDATE Haupt SET name = CASE name WHEN 'Bank' THEN 'Mail' ELSE 'Bank' END "
                   "WHERE name IN ('Bank', 'Mail')"},
                  {kListChanged}},
-        ListEdit{"EntryAdded", {"INSERT INTO Haupt (name) VALUES ('Neu')"}, {kListChanged}},
+        // Added without seals: its two secret fields count as emptied outside as well.
+        ListEdit{"EntryAdded",
+                 {"INSERT INTO Haupt (name) VALUES ('Neu')"},
+                 {kTwoSealsMissing, kListChanged}},
         ListEdit{"EntryDeleted", {"DELETE FROM Haupt WHERE name = 'Club'"}, {kListChanged}},
         // A new key puts the entry last in the table's order; its seals are bound to the old one.
         ListEdit{"EntryMovedToTheEnd",
@@ -125,17 +133,27 @@ TEST_F(ListMacTest, TheNextSaveSealsTheListAsItStands) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+// A MAC cut off beside today's verifier is never sealed over by the unlock that reports it.
+TEST_F(ListMacTest, ACutOffMacIsReportedAtEveryUnlock) {
+    startWith(kEntries);
+    executeSql("Merkbox.mdb", kCutListMac);
+    for (int unlock = 1; unlock <= 2; ++unlock) {
+        unlockAgain();
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{kListChanged}) << "unlock " << unlock;
+    }
+}
+
 TEST_F(ListMacTest, ADeleteSealsTheListAsItStands) {
     startWith(kEntries);
-    executeSql("Merkbox.mdb", "INSERT INTO Haupt (name) VALUES ('Neu')");
+    executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Neu' WHERE name = 'Club'");
     unlockAgain();
     ASSERT_EQ(messageTexts(), std::vector<std::string>{kListChanged});
-    select("Club");
+    select("Mail");
     host.answer(ui::Answer::Yes);
     merkbox().Command3.click();
     unlockAgain();
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(merkbox().Combo1.items(), (std::vector<std::string>{"Bank", "Mail", "Neu"}));
+    EXPECT_EQ(merkbox().Combo1.items(), (std::vector<std::string>{"Bank", "Neu"}));
 }
 
 }  // namespace

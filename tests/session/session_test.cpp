@@ -117,11 +117,12 @@ TEST_F(SessionTest, AddedEntriesAreStoredLikeTypedOnesWithTheListMac) {
 
     std::vector<Entry> expected = kEntries;
     expected.push_back({"Club", "Mitglied 7", "1234"});
-    expected.push_back({"Notiz", std::nullopt, "nur PIN"});
+    // A field given no value is sealed empty, as the windows store an empty box.
+    expected.push_back({"Notiz", "", "nur PIN"});
     // Each seal is bound to its own entry: another program reads them as the windows do.
     EXPECT_EQ(readEntries("Merkbox.mdb"), expected);
     EXPECT_EQ(entriesThroughTheSession(session), expected);
-    EXPECT_EQ(session.checkSeals().broken, 0);
+    EXPECT_EQ(session.checkSeals().unreadable(), 0);
     EXPECT_EQ(session.checkListMac().result, store::ListMacCheck::Result::Matches);
 }
 

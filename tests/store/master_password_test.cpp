@@ -191,6 +191,9 @@ TEST_P(UpgradeTest, BringsTheStoreToTodaysFormatOnce) {
 const store::KdfCost kDearer{2, 16384};
 const std::vector<Entry> kNoSecrets = {{"Bank", std::nullopt, std::nullopt},
                                        {"Mail", std::nullopt, std::nullopt}};
+// The first format left fields without a value as they were; its upgrade seals them empty, so
+// that from then on a field without a value shows that it was emptied outside.
+const std::vector<Entry> kNoSecretsSealed = {{"Bank", "", ""}, {"Mail", "", ""}};
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, UpgradeTest,
@@ -204,10 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         writeFirstFormatStore("Merkbox.mdb", {kBank, kMail});
                     },
-                    kTestCost, true, "merkbox-v2$1$8192$", ListMacCheck::Result::Matches},
+                    kTestCost,
+                    true,
+                    "merkbox-v2$1$8192$",
+                    ListMacCheck::Result::Matches,
+                    {kBank, {"Mail", "anna", ""}}},
         UpgradeCase{"FirstFormatWithoutSecrets",
                     [] { writeFirstFormatStore("Merkbox.mdb", kNoSecrets); }, kTestCost, true,
-                    "merkbox-v2$1$8192$", ListMacCheck::Result::Matches, kNoSecrets},
+                    "merkbox-v2$1$8192$", ListMacCheck::Result::Matches, kNoSecretsSealed},
         // No release wrote a first-format verifier beside a MAC; it is taken as the first format.
         UpgradeCase{
             "FirstFormatVerifierWithListMac",
@@ -221,7 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Merkbox.mdb",
                     store::passwordRecordText(verifier, store::listMacOf(connection, vault.key())));
             },
-            kTestCost, true, "merkbox-v2$1$8192$", ListMacCheck::Result::Matches, kNoSecrets},
+            kTestCost, true, "merkbox-v2$1$8192$", ListMacCheck::Result::Matches, kNoSecretsSealed},
+        // Today's verifier without its MAC: the MAC was cut off. It stays missing, so that every
+        // unlock reports it; an upgrade never vouches for a list nobody checked.
         UpgradeCase{"ListMacMissing",
                     [] {
                         writeStore("Merkbox.mdb", {kBank, kMail});
@@ -229,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "Merkbox.mdb",
                             store::parsePasswordRecord(*readPassword("Merkbox.mdb")).verifier);
                     },
-                    kTestCost, true, "merkbox-v2$1$8192$", ListMacCheck::Result::Matches},
+                    kTestCost, false, "merkbox-v2$1$8192$", ListMacCheck::Result::Changed},
         // A wrong MAC stays, so that every unlock reports it until a save seals the list.
         UpgradeCase{"ListMacWrong",
                     [] {

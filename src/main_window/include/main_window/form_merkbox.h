@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -131,9 +132,17 @@ class FormMerkbox : public ui::Form {
     void returnToViewing(std::int16_t savedModus);
     void makeSavedEntryCurrent(std::int16_t savedModus, bool stored);
 
-    // Copies a field of the current entry into a box; a field without a value fails.
+    struct FieldBox {
+        int position;
+        ui::TextBox& box;
+    };
+    // Copies fields of the current entry into boxes, each copy on its own. A field without a
+    // value, or a secret that does not open, shows empty, never what the box held before. When
+    // the secrets do not open because another copy changed the master password, nothing is
+    // shown: the user is told so and the program ends.
+    void showFields(std::initializer_list<FieldBox> boxes);
     void copyField(int position, ui::TextBox& box);
-    // Shows the current entry in the display row and the edit row, each copy on its own.
+    // Shows the current entry in the display row and the edit row.
     void showCurrentEntry();
     // The key rule of the edit boxes: may the entry be saved now?
     void decideSaveButton();

@@ -110,6 +110,7 @@ class RecordSet {
     };
 
     FieldValue read(std::size_t column) const;
+    void requireVaultsVerifierStill() const;
     void write(std::size_t column, const FieldValue& value);
     std::int64_t currentKey() const;
     const std::vector<FieldValue>& readCurrent() const;
