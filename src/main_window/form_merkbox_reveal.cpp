@@ -41,8 +41,8 @@ void FormMerkbox::Command9_Click() {
     };
     password::checkPassword(
         *this, Text7, revealAttempts, Daten2,
-        [](const std::string& verifier, const std::string& typed) {
-            return session::Session::opens(verifier, typed);
+        [this](const std::string&, const std::string& typed) {
+            return session_.isUnlockedPassword(typed);
         },
         password::CheckOutcomes{
             [&] { leaveFrame(0); },

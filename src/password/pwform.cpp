@@ -41,8 +41,8 @@ void pwform::Command9_Click() {
     const secret::WipedText typed(Text7.text());
     checkPassword(
         *this, Text7, attempts, session_->passwords(),
-        [](const std::string& verifier, const std::string& password) {
-            return session::Session::opens(verifier, password);
+        [this](const std::string&, const std::string& password) {
+            return session_->isUnlockedPassword(password);
         },
         CheckOutcomes{
             [this] {

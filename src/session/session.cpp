@@ -27,6 +27,11 @@ bool Session::opens(const std::string& verifier, const std::string& password) {
     return store::Vault::opens(verifier, password);
 }
 
+bool Session::isUnlockedPassword(const std::string& password) const {
+    const store::Vault& vault = engine_->vault();
+    return vault.unlocked() && store::Vault::opens(vault.verifier(), password);
+}
+
 const store::Connection& Session::storeConnection() {
     return *engine_->connectionFor(std::string(store::kStoreFileName));
 }

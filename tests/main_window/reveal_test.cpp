@@ -210,5 +210,20 @@ TEST_F(RevealTest, EnterWithAWrongPasswordCountsLikeTheButton) {
     EXPECT_EQ(merkbox().revealAttempts, 0);
 }
 
+// The check compares with the verifier this run unlocked: another store's password record put
+// into the file while the program runs does not let that store's password reveal these values.
+TEST_F(RevealTest, AnotherStoresRecordInTheFileDoesNotReveal) {
+    writeStore("Andere.mdb", {}, std::string("Fremd"));
+    writePassword("Merkbox.mdb", readPassword("Andere.mdb"));
+    userClick(merkbox().Check1);
+    check("Fremd");
+    EXPECT_TRUE(merkbox().Frame1.visible()) << "the covered values were let out";
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "1" + kWrong);
+    check(std::string(kMasterPassword));
+    EXPECT_FALSE(merkbox().Frame1.visible());
+    EXPECT_EQ(masks(), kRevealed);
+}
+
 }  // namespace
 }  // namespace merkbox::testing

@@ -209,5 +209,17 @@ TEST_F(PasswordChangeTest, ANewPasswordKeepsEverySecretAndReplacesTheOldOne) {
     EXPECT_EQ(merkbox().Text4.text(), "4711");
 }
 
+// The proof compares with the verifier this run unlocked, not with whatever record the file holds
+// by now.
+TEST_F(PasswordChangeTest, AnotherStoresRecordInTheFileIsNoProof) {
+    writeStore("Andere.mdb", {}, std::string("Fremd"));
+    writePassword("Merkbox.mdb", readPassword("Andere.mdb"));
+    check("Fremd");
+    EXPECT_TRUE(change().Frame2.visible());
+    EXPECT_FALSE(change().Command3.enabled());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "1. Versuch: Das Passwort ist ungültig!");
+}
+
 }  // namespace
 }  // namespace merkbox::testing
