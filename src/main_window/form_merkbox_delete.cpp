@@ -1,6 +1,8 @@
 #include "main_window/entry_list.h"
 #include "main_window/form_merkbox.h"
 #include "password/rules/password_written_elsewhere.h"
+#include "store/store_error.h"
+#include "texts/store_error_text.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
 
@@ -14,9 +16,21 @@ void FormMerkbox::Command3_Click() {
         return;
     }
     modus = kViewing;
-    ui::attempt([&] {
+    try {
         password::endIfPasswordWrittenElsewhere(host(), [&] { Daten1.Recordset().Delete(); });
-    });
+    } catch (const store::StoreError& error) {
+        // An entry already gone is what the user asked for; one the file kept is still shown,
+        // with the reason it stays.
+        if (error.cause() != store::StoreErrorCause::NoSuchRecord &&
+            error.cause() != store::StoreErrorCause::NoCurrentRecord) {
+            host().messageBox(
+                "Der Eintrag konnte nicht gelöscht werden.\r\n\r\n" + texts::storeErrorText(error),
+                ui::Buttons::Ok, ui::Icon::Exclamation);
+            return;
+        }
+    } catch (const OperationFailure&) {
+        // Skipped like any failing step of this handler.
+    }
     for (ui::TextBox* box : {&Text6, &Text5, &Text4, &Text1, &Text2, &Text3}) {
         box->setText("");
     }

@@ -3,6 +3,8 @@
 #include "password/rules/new_password.h"
 #include "password/rules/password_check.h"
 #include "secret/secret_memory.h"
+#include "store/store_error.h"
+#include "texts/store_error_text.h"
 #include "ui/host.h"
 
 namespace merkbox::password {
@@ -103,10 +105,28 @@ void pwform::Text1_KeyPress(int code) {
 // copy of the file and a leaked old password open nothing written since.
 void pwform::Command3_Click() {
     if (checkAndSaveNewPassword(*this, Text1, Text2, [&](const std::string& password) {
-            session_->changePassword(password);
+            try {
+                session_->changePassword(password);
+            } catch (const store::StoreError& error) {
+                reportUnsavedPassword(error);
+                throw;
+            }
         })) {
         host().unload(*this);
     }
+}
+
+// A change the file refused would otherwise stop without a word after "Ja": the user is told
+// why, and the window stays for another try. A password changed elsewhere is told on its own.
+void pwform::reportUnsavedPassword(const store::StoreError& error) {
+    if (error.cause() == store::StoreErrorCause::PasswordChangedElsewhere ||
+        error.cause() == store::StoreErrorCause::PasswordSetElsewhere) {
+        return;
+    }
+    host().messageBox("Das Passwort konnte nicht gespeichert werden.\r\n\r\n" +
+                          texts::storeErrorText(error) +
+                          "\r\n\r\nEs gilt weiterhin das bisherige Passwort.",
+                      ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
 // Enter saves only once the current password has passed the check, as the save button does.

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 
@@ -16,6 +20,35 @@ const sqlite3_destructor_type kCopyValue =
         static_cast<std::intptr_t>(-1));
 
 }  // namespace
+
+std::optional<StoreErrorCause> writeRefusalCause(const std::filesystem::path& store) {
+    struct statvfs disk {};
+    if (::statvfs(store.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0) {
+        return StoreErrorCause::ReadOnlyFileSystem;
+    }
+    auto refused = [](const std::filesystem::path& path) -> std::optional<StoreErrorCause> {
+        if (::access(path.c_str(), W_OK) == 0) {
+            return std::nullopt;
+        }
+        if (errno == EROFS) {
+            return StoreErrorCause::ReadOnlyFileSystem;
+        }
+        if (errno == EACCES || errno == EPERM) {
+            return StoreErrorCause::StoreWriteDenied;
+        }
+        return std::nullopt;
+    };
+    if (auto cause = refused(store)) {
+        return cause;
+    }
+    const std::filesystem::path folder =
+        store.has_parent_path() ? store.parent_path() : std::filesystem::path(".");
+    if (auto cause = refused(folder)) {
+        return *cause == StoreErrorCause::StoreWriteDenied ? StoreErrorCause::FolderWriteDenied
+                                                           : *cause;
+    }
+    return std::nullopt;
+}
 
 ReadTogether::ReadTogether(const Connection& connection) {
     if (sqlite3_get_autocommit(connection.handle()) == 0) {
@@ -278,7 +311,27 @@ void Connection::fail(int resultCode, std::string_view operation) const {
     if ((resultCode & 0xff) == SQLITE_ERROR && pageCheckFailed()) {
         cause = StoreErrorCause::Damaged;
     }
+    if (cause == StoreErrorCause::Io && refusedWrite(resultCode)) {
+        cause = writeRefusalCause(file_).value_or(cause);
+    }
     throw StoreError(cause, file_, detail);
+}
+
+// A write the file system refused for a reason the user can mend: the file or its folder is
+// read-only, or the disk is.
+bool Connection::refusedWrite(int resultCode) const {
+    switch (resultCode & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+            return true;
+        case SQLITE_IOERR: {
+            const int error = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+            return error == EACCES || error == EPERM || error == EROFS;
+        }
+        default:
+            return false;
+    }
 }
 
 bool Connection::pageCheckFailed() const {

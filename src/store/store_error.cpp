@@ -66,6 +66,12 @@ const char* causeName(StoreErrorCause cause) {
             return "the master password was changed meanwhile by another program";
         case StoreErrorCause::DiskFull:
             return "disk full";
+        case StoreErrorCause::StoreWriteDenied:
+            return "no permission to write the store";
+        case StoreErrorCause::FolderWriteDenied:
+            return "no permission to write the folder";
+        case StoreErrorCause::ReadOnlyFileSystem:
+            return "file system mounted read-only";
         case StoreErrorCause::Io:
             return "file system error";
         case StoreErrorCause::VerificationFailed:

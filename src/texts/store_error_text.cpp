@@ -65,6 +65,16 @@ std::string storeErrorText(const store::StoreError& error) {
         case StoreErrorCause::DiskFull:
             return "Die Datei " + file +
                    " kann nicht geschrieben werden: Der Datenträger ist voll.";
+        case StoreErrorCause::StoreWriteDenied:
+            return "Die Datei " + file +
+                   " kann nicht geschrieben werden: Es fehlt die Berechtigung dafür.";
+        case StoreErrorCause::FolderWriteDenied:
+            return "Die Datei " + file +
+                   " kann nicht geschrieben werden: Es fehlt die Berechtigung, in ihrem Ordner zu "
+                   "schreiben.";
+        case StoreErrorCause::ReadOnlyFileSystem:
+            return "Die Datei " + file +
+                   " kann nicht geschrieben werden: Der Datenträger ist schreibgeschützt.";
         // Every other cause gets the general sentence; the switch names them all, so that a
         // new cause cannot get it without a decision.
         case StoreErrorCause::Replaced:

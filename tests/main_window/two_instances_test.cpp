@@ -141,8 +141,9 @@ class PasswordChangedElsewhereTest : public TwoInstancesTest,
         secondHost_.answer(ui::Answer::Yes);
         secondWindow().Command3.click();
     }
-    // Even with the new password, which passes the check, this run's key cannot write the file.
-    void changeAgain() { changePassword(*second_, secondHost_, "Erstes", "Zweites"); }
+    // The proof takes the password this run unlocked with, not the one the file holds by now;
+    // passing it, this run's key still cannot write the file.
+    void changeAgain() { changePassword(*second_, secondHost_, kMasterPassword, "Zweites"); }
 };
 
 // This run's key can no longer write the file: the second copy says so and ends, and the file

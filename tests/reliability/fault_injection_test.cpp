@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "reliability/failing_disk.h"
+#include "support/failing_disk.h"
 #include "store/compaction.h"
 #include "store/connection.h"
 #include "store/engine.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "session/session.h"
+#include "store/store_error.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -53,6 +54,8 @@ class pwform : public ui::Form {
     void design() override;
 
   private:
+    void reportUnsavedPassword(const store::StoreError& error);
+
     session::Session* session_;
 };
 

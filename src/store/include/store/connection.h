@@ -87,6 +87,7 @@ class Connection {
 
   private:
     bool pageCheckFailed() const;
+    bool refusedWrite(int resultCode) const;
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
@@ -111,6 +112,10 @@ class ReadTogether {
 
 // Maps an SQLite result code to the store's error cause.
 StoreErrorCause causeOf(int resultCode);
+
+// Why the store cannot be written, where the user can tell and mend it: a file system mounted
+// read-only, a store or a folder the user may not write. Nothing when none of these holds.
+std::optional<StoreErrorCause> writeRefusalCause(const std::filesystem::path& store);
 
 // The name of an SQL identifier in double quotes, safe for any text.
 std::string quoteIdentifier(std::string_view name);

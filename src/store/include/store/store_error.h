@@ -30,6 +30,9 @@ enum class StoreErrorCause {
     PasswordSetElsewhere,      // a first master password was stored meanwhile by another program
     PasswordChangedElsewhere,  // the stored verifier is no longer the one this run unlocked
     DiskFull,
+    StoreWriteDenied,    // the user may read the store but not write it
+    FolderWriteDenied,   // the user may not write the folder, so no journal can be made there
+    ReadOnlyFileSystem,  // the store lies on a file system mounted read-only
     Io,                  // the file system refused a read, write, flush or rename
     VerificationFailed,  // a compaction copy did not match its source
     NotOpen,             // a record source was used before the store was opened

@@ -8,6 +8,7 @@ enum class DiskFault {
     JournalWrite,  // saving the old pages in the rollback journal, before the store is touched
     StoreWrite,    // writing the changed pages into the store, once the journal is safe
     StoreSync,     // flushing the written store to the disk
+    DiskFull,      // the next write of the journal or the store finds no free space
 };
 
 // An SQLite file system over the default one, and itself the default while it lives, so every

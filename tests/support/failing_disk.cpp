@@ -1,4 +1,4 @@
-#include "reliability/failing_disk.h"
+#include "support/failing_disk.h"
 
 #include <sqlite3.h>
 
@@ -76,6 +76,11 @@ int writeFile(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 
     if (strikes(fileOf(file)->role,
                 {{DiskFault::JournalWrite, Role::Journal}, {DiskFault::StoreWrite, Role::Store}})) {
         return SQLITE_IOERR_WRITE;
+    }
+    // SQLite's own file system answers a write that finds no space so.
+    if (strikes(fileOf(file)->role,
+                {{DiskFault::DiskFull, Role::Journal}, {DiskFault::DiskFull, Role::Store}})) {
+        return SQLITE_FULL;
     }
     sqlite3_file* real = fileOf(file)->real();
     return real->pMethods->xWrite(real, buffer, amount, offset);
