@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "support/failing_disk.h"
 #include "store/compaction.h"
 #include "store/connection.h"
 #include "store/engine.h"
 #include "store/schema.h"
 #include "store/store_error.h"
 #include "support/case_name.h"
+#include "support/failing_disk.h"
 #include "support/unlocked_window.h"
 
 namespace merkbox::testing {
