@@ -10,7 +10,9 @@
 #include "conversions.h"
 #include "form_view.h"
 #include "message_box.h"
+#include "qt/secret_line_edit.h"
 #include "secret/secret_memory.h"
+#include "secret_accessibility.h"
 #include "transient_window.h"
 #include "ui/control_error.h"
 
@@ -21,6 +23,9 @@ QtHost::QtHost() {
     QApplication::setQuitOnLastWindowClosed(false);
     // Windows without a picture of their own, message boxes included, show the program's.
     QApplication::setWindowIcon(iconFor("merkbox"));
+    keepSecretsFromAccessibility();
+    secretClipboard_.markCopiesOf(
+        [](const QString& text) { return SecretLineEdit::anyHolds(text); });
 }
 
 QtHost::~QtHost() {

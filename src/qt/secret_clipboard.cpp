@@ -19,7 +19,32 @@ SecretClipboard::SecretClipboard(std::chrono::milliseconds clearing) : clearing_
 }
 
 SecretClipboard::~SecretClipboard() {
+    QObject::disconnect(watching_);
     clear();
+}
+
+void SecretClipboard::markCopiesOf(std::function<bool(const QString&)> isSecret) {
+    QObject::disconnect(watching_);
+    watching_ = QObject::connect(
+        QGuiApplication::clipboard(), &QClipboard::changed,
+        [this, isSecret = std::move(isSecret)](QClipboard::Mode mode) {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            // Text another program copied stays its own. Platforms without a shared clipboard
+            // report no owner at all; there everything on it is this program's.
+            const bool shared = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                                QGuiApplication::platformName() != QLatin1String("minimal");
+            const bool ours =
+                !shared || (mode == QClipboard::Selection ? clipboard->ownsSelection()
+                                                          : clipboard->ownsClipboard());
+            const QMimeData* data = clipboard->mimeData(mode);
+            if (!ours || data == nullptr || isMarkedSecret(data) || !data->hasText()) {
+                return;
+            }
+            const QString text = data->text();
+            if (!text.isEmpty() && isSecret(text)) {
+                put(text, mode);
+            }
+        });
 }
 
 void SecretClipboard::put(const QString& text, QClipboard::Mode mode) {

@@ -1,6 +1,7 @@
 #include "qt/secret_line_edit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <algorithm>
 #include <array>
 
 #include "qt/secret_clipboard.h"
@@ -57,6 +59,14 @@ bool unwire(QAction& action, QLineEdit& edit, Slot slot, const char* slotSignatu
 SecretLineEdit::SecretLineEdit(QWidget* parent, SecretClipboard& clipboard)
     : QLineEdit(parent), clipboard_(clipboard) {
     setDragEnabled(false);
+}
+
+bool SecretLineEdit::anyHolds(const QString& text) {
+    const auto widgets = QApplication::allWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), [&](const QWidget* widget) {
+        const auto* box = dynamic_cast<const SecretLineEdit*>(widget);
+        return box != nullptr && box->text().contains(text);
+    });
 }
 
 void SecretLineEdit::copySelection() {

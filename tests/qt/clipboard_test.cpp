@@ -202,6 +202,21 @@ TEST_F(QtClipboardTest, ACopiedValueGoesAfterItsTimeAndWhenTheProgramEnds) {
     EXPECT_EQ(clipboard()->text(), "");
 }
 
+// Assistive technology copies through the program's own clipboard, as Debian's AT-SPI bridge
+// does for its copy action: a revealed value copied so is marked and goes in time like one
+// copied with the keys; other text stays as it was put there.
+TEST_F(QtClipboardTest, ACopyByAssistiveTechnologyIsASecretToo) {
+    reveal();
+    host.secretClipboard().setClearing(50ms);
+    clipboard()->setText("DE44");
+    EXPECT_TRUE(clipboardHoldsMarkedSecret("DE44"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return clipboard()->text().isEmpty(); }));
+    clipboard()->setText("Bank");
+    EXPECT_FALSE(SecretClipboard::isMarkedSecret(clipboard()->mimeData()));
+    EXPECT_EQ(clipboard()->text(), "Bank");
+    host.secretClipboard().setClearing(SecretClipboard::kDefaultClearing);
+}
+
 // The windows for the master password show it in plain text on request; copied then, it is a
 // secret too.
 TEST_F(QtClipboardTest, APasswordShownInPlainTextIsCopiedAsASecret) {

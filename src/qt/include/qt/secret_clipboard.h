@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <array>
 #include <chrono>
+#include <functional>
 
 namespace merkbox::qt {
 
@@ -38,6 +39,12 @@ class SecretClipboard {
     // Whether the data carries the hint, as what put() leaves does.
     static bool isMarkedSecret(const QMimeData* data);
 
+    // From now on, plain text that this program puts on the clipboard or the selection by any
+    // other way, assistive technology's copy among them, is put there again as a secret if
+    // `isSecret` says it is one. Done as the clipboard changes, before the event loop runs
+    // again, no other program sees it unmarked.
+    void markCopiesOf(std::function<bool(const QString&)> isSecret);
+
   private:
     struct Held {
         QPointer<QMimeData> data;
@@ -49,6 +56,7 @@ class SecretClipboard {
 
     std::chrono::milliseconds clearing_;
     std::array<Held, 2> held_;
+    QMetaObject::Connection watching_;
 };
 
 }  // namespace merkbox::qt

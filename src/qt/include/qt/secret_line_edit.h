@@ -18,6 +18,9 @@ class SecretLineEdit : public QLineEdit {
   public:
     SecretLineEdit(QWidget* parent, SecretClipboard& clipboard);
 
+    // Whether the text is part of what any secret box of the program holds.
+    static bool anyHolds(const QString& text);
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
