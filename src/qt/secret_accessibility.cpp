@@ -13,6 +13,7 @@ namespace {
 
 QAccessible::UpdateHandler previousHandler = nullptr;
 bool installed = false;
+const void* quietObject = nullptr;
 
 void keepSecrets(QAccessibleEvent* event);
 
@@ -37,6 +38,9 @@ QString masked(const QString& text) {
 }
 
 void keepSecrets(QAccessibleEvent* event) {
+    if (quietObject != nullptr && event->object() == quietObject) {
+        return;
+    }
     if (!hidesItsText(event->object())) {
         pass(event);
         return;
@@ -71,6 +75,14 @@ void keepSecrets(QAccessibleEvent* event) {
 }
 
 }  // namespace
+
+QuietForAccessibility::QuietForAccessibility(const void* object) : previous_(quietObject) {
+    quietObject = object;
+}
+
+QuietForAccessibility::~QuietForAccessibility() {
+    quietObject = previous_;
+}
 
 void keepSecretsFromAccessibility() {
     if (installed) {

@@ -10,4 +10,17 @@ namespace merkbox::qt {
 // run; any handler installed before stays behind this one.
 void keepSecretsFromAccessibility();
 
+// While it lives, no event of the object reaches assistive technology: for changes that are the
+// program's own housekeeping and leave the object as it was.
+class QuietForAccessibility {
+  public:
+    explicit QuietForAccessibility(const void* object);
+    QuietForAccessibility(const QuietForAccessibility&) = delete;
+    QuietForAccessibility& operator=(const QuietForAccessibility&) = delete;
+    ~QuietForAccessibility();
+
+  private:
+    const void* previous_;
+};
+
 }  // namespace merkbox::qt

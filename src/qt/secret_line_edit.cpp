@@ -9,10 +9,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "qt/secret_clipboard.h"
+#include "secret_accessibility.h"
 
 namespace merkbox::qt {
 
@@ -85,6 +89,7 @@ void SecretLineEdit::cutSelection() {
 }
 
 void SecretLineEdit::keyPressEvent(QKeyEvent* event) {
+    const QPointer<SecretLineEdit> self(this);
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
         event->accept();
@@ -97,6 +102,49 @@ void SecretLineEdit::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         snapshot.markWhatChanged(clipboard_);
     }
+    // A key may have ended the window, and the box with it.
+    if (self) {
+        forgetEdits();
+    }
+}
+
+void SecretLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const QPointer<SecretLineEdit> self(this);
+    QLineEdit::inputMethodEvent(event);
+    if (self) {
+        forgetEdits();
+    }
+}
+
+// Qt keeps every edit of a line edit in an undo history, one character of the text per record,
+// for as long as the box lives; setting the text anew empties the history but leaves its records
+// in memory. So after each edit the records are written over with edits of a mask character,
+// as many as the history can hold by now, and the text is set anew. Nothing of it is seen or
+// heard: the box ends as it was, text, cursor and selection.
+void SecretLineEdit::forgetEdits() {
+    if (isReadOnly()) {
+        return;
+    }
+    const QSignalBlocker quiet(this);
+    const QuietForAccessibility unheard(this);
+    const int cursor = cursorPosition();
+    const int selectedFrom = selectionStart();
+    const int selected = selectionLength();
+    const int longest = maxLength();
+    const QString current = text();
+    // Each character removed or inserted since is one record, each edit may add a separator.
+    const int records = 2 * (lengthAtLastForget_ + static_cast<int>(current.size())) + 8;
+    setMaxLength(std::numeric_limits<int>::max());
+    setText(QString());
+    insert(QString(records, QLatin1Char('#')));
+    setText(current);
+    setMaxLength(longest);
+    if (selected > 0) {
+        setSelection(selectedFrom, selected);
+    } else {
+        setCursorPosition(cursor);
+    }
+    lengthAtLastForget_ = static_cast<int>(current.size());
 }
 
 // The standard menu, whose copy and cut do what the keys do.
@@ -111,8 +159,11 @@ void SecretLineEdit::contextMenuEvent(QContextMenuEvent* event) {
         }
     }
     // Should another Qt wire its menu otherwise, what it copies is marked all the same.
-    connect(menu, &QMenu::triggered, this,
-            [this, snapshot = ClipboardSnapshot()] { snapshot.markWhatChanged(clipboard_); });
+    connect(menu, &QMenu::triggered, this, [this, snapshot = ClipboardSnapshot()] {
+        snapshot.markWhatChanged(clipboard_);
+        // Pasting, deleting and undoing through the menu are edits too.
+        forgetEdits();
+    });
     menu->popup(event->globalPos());
 }
 

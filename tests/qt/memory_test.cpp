@@ -37,6 +37,12 @@ MaskedText masterPassword() {
                       {0x5a, 0x13, 0xc4, 0x77, 0x2e, 0x91, 0x08, 0xb6, 0x3d, 0xe2, 0x64, 0xaf}};
 }
 
+// The master password that the password change sets, masked as well.
+MaskedText newPassword() {
+    return MaskedText{{0x04, 0x96, 0x44, 0x0e, 0xd4, 0x68, 0x7f, 0xe7, 0xc4, 0x7c, 0x2b, 0xaf},
+                      {0x53, 0xf3, 0x27, 0x66, 0xa7, 0x0d, 0x13, 0xd3, 0x8a, 0x19, 0x5e, 0x96}};
+}
+
 // Types the masked text into the widget key by key, unmasking one character at a time.
 void typeMasked(QWidget* widget, const MaskedText& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -113,6 +119,23 @@ class Run {
         click(windows_.merkbox.Command8);
     }
 
+    // Changes the master password in the password-change window, typing a mistake into the
+    // first box and mending it, as the undo history keeps every such edit.
+    void changePassword(const MaskedText& password, const MaskedText& replacement) {
+        QTimer::singleShot(0, [&] {
+            typeAndEnter(windows_.change.Text7, password);
+            click(windows_.change.Command4);
+            QWidget* first = host_.widgetFor(windows_.change.Text1);
+            first->setFocus();
+            typeMasked(first, replacement);
+            QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(first, Qt::Key_Backspace);
+            typeAndEnter(windows_.change.Text1, replacement);
+            typeAndEnter(windows_.change.Text2, replacement);
+        });
+        click(windows_.merkbox.Command8);
+    }
+
     windows::WindowSet& windows() { return windows_; }
 
   private:
@@ -121,11 +144,13 @@ class Run {
 };
 
 // Creates the master password in the first-start window, starts again, gives it at the prompt,
-// for a reveal and in the password-change window; then looks for it in this process's memory.
+// for a reveal and in the password-change window, and changes it there; then looks for both the
+// old and the new password in this process's memory, whole and spread out at any stride.
 // Leaves with 0 when it finds nothing, else names where it found each copy and leaves with 1.
 [[noreturn]] void unlockAndScan() {
     std::vector<MemoryFinding> findings;
     bool unlocked = false;
+    bool changed = false;
     {
         Folder folder;
         qt::QtHost host;
@@ -143,8 +168,21 @@ class Run {
         unlocked = second.windows().merkbox.enabled();
         second.reveal(password);
         second.proveInPasswordChange(password);
+        const MaskedText replacement = newPassword();
+        // Whether the change was stored is told by the record, without the password in the clear.
+        const FieldValue before = readPassword("Merkbox.mdb");
+        second.changePassword(password, replacement);
+        changed = readPassword("Merkbox.mdb") != before;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        findings = findInOwnMemory(password);
+        for (const MaskedText* secret : {&password, &replacement}) {
+            for (const MemoryFinding& finding : findInOwnMemory(*secret)) {
+                findings.push_back(finding);
+            }
+        }
+    }
+    if (!changed) {
+        std::fprintf(stderr, "the password change did not reach the store\n");
+        std::exit(3);
     }
     if (!unlocked) {
         std::fprintf(stderr, "the master password did not open the store\n");

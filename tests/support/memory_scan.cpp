@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace merkbox::testing {
@@ -78,12 +79,18 @@ class ScanBuffer {
     unsigned char* bytes_;
 };
 
-bool matchesAt(const unsigned char* bytes, const MaskedText& text, std::size_t stride) {
+// Copies kept in arrays of records, as an undo history keeps one character per command, lie
+// apart at a fixed distance: every distance up to this many bytes is searched.
+constexpr std::size_t kWidestStride = 32;
+
+// Whether the text's characters start at the bytes, `stride` bytes apart, each as one byte
+// (UTF-8) or as two with the high one zero (UTF-16).
+bool matchesAt(const unsigned char* bytes, const MaskedText& text, std::size_t stride, bool utf16) {
     for (std::size_t k = 0; k < text.size(); ++k) {
         if ((bytes[k * stride] ^ text.key[k]) != text.masked[k]) {
             return false;
         }
-        if (stride == 2 && bytes[k * stride + 1] != 0) {
+        if (utf16 && bytes[k * stride + 1] != 0) {
             return false;
         }
     }
@@ -103,7 +110,7 @@ class Scan {
     ~Scan() { ::close(mem_); }
 
     void range(std::uintptr_t from, std::uintptr_t to, const std::string& name) {
-        const std::size_t overlap = text_.size() * 2;
+        const std::size_t overlap = text_.size() * kWidestStride + 1;
         for (std::uintptr_t at = from; at < to;) {
             const std::size_t wanted = std::min<std::uintptr_t>(ScanBuffer::kSize, to - at);
             const ssize_t got = ::pread(mem_, buffer_.data(), wanted, static_cast<off_t>(at));
@@ -132,22 +139,41 @@ class Scan {
   private:
     void search(std::size_t size, std::uintptr_t address, const std::string& name) {
         const unsigned char* bytes = buffer_.data();
-        for (const auto& [stride, encoding] :
-             {std::pair<std::size_t, const char*>{1, "UTF-8"}, {2, "UTF-16"}}) {
-            const std::size_t length = text_.size() * stride;
-            for (std::size_t i = 0; i + length <= size; ++i) {
-                if (matchesAt(bytes + i, text_, stride)) {
-                    found_.emplace(std::make_pair(address + i, stride),
-                                   MemoryFinding{name, encoding});
+        const auto first = static_cast<unsigned char>(text_.masked[0] ^ text_.key[0]);
+        for (std::size_t i = 0; i < size; ++i) {
+            if (bytes[i] != first) {
+                continue;
+            }
+            for (std::size_t stride = 1; stride <= kWidestStride; ++stride) {
+                for (const bool utf16 : {false, true}) {
+                    // Two bytes apart is UTF-16's own spacing; one byte cannot hold a UTF-16
+                    // character.
+                    const std::size_t step = utf16 ? stride * 2 : stride;
+                    if ((utf16 && stride * 2 > kWidestStride) ||
+                        i + (text_.size() - 1) * step + (utf16 ? 2 : 1) > size) {
+                        continue;
+                    }
+                    if (matchesAt(bytes + i, text_, step, utf16)) {
+                        found_.emplace(std::make_tuple(address + i, step, utf16),
+                                       MemoryFinding{name, describe(step, utf16)});
+                    }
                 }
             }
         }
     }
 
+    static std::string describe(std::size_t step, bool utf16) {
+        std::string encoding = utf16 ? "UTF-16" : "UTF-8";
+        if (step != (utf16 ? 2u : 1u)) {
+            encoding += ", one character every " + std::to_string(step) + " bytes";
+        }
+        return encoding;
+    }
+
     const MaskedText& text_;
     ScanBuffer buffer_;
     int mem_ = -1;
-    std::map<std::pair<std::uintptr_t, std::size_t>, MemoryFinding> found_;
+    std::map<std::tuple<std::uintptr_t, std::size_t, bool>, MemoryFinding> found_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 class QContextMenuEvent;
+class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
 
@@ -23,6 +24,7 @@ class SecretLineEdit : public QLineEdit {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -30,8 +32,11 @@ class SecretLineEdit : public QLineEdit {
   private:
     void copySelection();
     void cutSelection();
+    void forgetEdits();
 
     SecretClipboard& clipboard_;
+    // The text's length when the undo history was last written over.
+    int lengthAtLastForget_ = 0;
 };
 
 }  // namespace merkbox::qt
