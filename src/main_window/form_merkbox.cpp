@@ -1,5 +1,6 @@
 #include "main_window/form_merkbox.h"
 
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -41,7 +42,7 @@ void FormMerkbox::showCurrentEntry() {
 }
 
 void FormMerkbox::showFields(std::initializer_list<FieldBox> boxes) {
-    std::optional<store::StoreError> changedElsewhere;
+    std::exception_ptr changedElsewhere;
     for (const FieldBox& target : boxes) {
         ui::attempt([&] {
             try {
@@ -50,7 +51,7 @@ void FormMerkbox::showFields(std::initializer_list<FieldBox> boxes) {
                 if (error.cause() != store::StoreErrorCause::PasswordChangedElsewhere) {
                     throw;
                 }
-                changedElsewhere = error;
+                changedElsewhere = std::current_exception();
             }
         });
     }
@@ -60,8 +61,10 @@ void FormMerkbox::showFields(std::initializer_list<FieldBox> boxes) {
     for (ui::TextBox* box : {&Text5, &Text4, &Text2, &Text3}) {
         box->setText("");
     }
-    ui::attempt(
-        [&] { password::endIfPasswordWrittenElsewhere(host(), [&] { throw *changedElsewhere; }); });
+    ui::attempt([&] {
+        password::endIfPasswordWrittenElsewhere(host(),
+                                                [&] { std::rethrow_exception(changedElsewhere); });
+    });
 }
 
 void FormMerkbox::copyField(int position, ui::TextBox& box) {
