@@ -90,6 +90,7 @@ void SecretLineEdit::cutSelection() {
 
 void SecretLineEdit::keyPressEvent(QKeyEvent* event) {
     const QPointer<SecretLineEdit> self(this);
+    const auto lengthBefore = static_cast<int>(text().size());
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
         event->accept();
@@ -104,15 +105,16 @@ void SecretLineEdit::keyPressEvent(QKeyEvent* event) {
     }
     // A key may have ended the window, and the box with it.
     if (self) {
-        forgetEdits();
+        forgetEdits(lengthBefore);
     }
 }
 
 void SecretLineEdit::inputMethodEvent(QInputMethodEvent* event) {
     const QPointer<SecretLineEdit> self(this);
+    const auto lengthBefore = static_cast<int>(text().size());
     QLineEdit::inputMethodEvent(event);
     if (self) {
-        forgetEdits();
+        forgetEdits(lengthBefore);
     }
 }
 
@@ -121,7 +123,7 @@ void SecretLineEdit::inputMethodEvent(QInputMethodEvent* event) {
 // in memory. So after each edit the records are written over with edits of a mask character,
 // as many as the history can hold by now, and the text is set anew. Nothing of it is seen or
 // heard: the box ends as it was, text, cursor and selection.
-void SecretLineEdit::forgetEdits() {
+void SecretLineEdit::forgetEdits(int lengthBefore) {
     if (isReadOnly()) {
         return;
     }
@@ -132,8 +134,10 @@ void SecretLineEdit::forgetEdits() {
     const int selected = selectionLength();
     const int longest = maxLength();
     const QString current = text();
-    // Each character removed or inserted since is one record, each edit may add a separator.
-    const int records = 2 * (lengthAtLastForget_ + static_cast<int>(current.size())) + 8;
+    // Each character removed or inserted since is one record, each edit may add a separator;
+    // the program may have set a longer text in between, which the edit then removed.
+    const int records =
+        2 * (std::max(lengthAtLastForget_, lengthBefore) + static_cast<int>(current.size())) + 8;
     setMaxLength(std::numeric_limits<int>::max());
     setText(QString());
     insert(QString(records, QLatin1Char('#')));
@@ -159,11 +163,12 @@ void SecretLineEdit::contextMenuEvent(QContextMenuEvent* event) {
         }
     }
     // Should another Qt wire its menu otherwise, what it copies is marked all the same.
-    connect(menu, &QMenu::triggered, this, [this, snapshot = ClipboardSnapshot()] {
-        snapshot.markWhatChanged(clipboard_);
-        // Pasting, deleting and undoing through the menu are edits too.
-        forgetEdits();
-    });
+    connect(menu, &QMenu::triggered, this,
+            [this, snapshot = ClipboardSnapshot(), lengthBefore = static_cast<int>(text().size())] {
+                snapshot.markWhatChanged(clipboard_);
+                // Pasting, deleting and undoing through the menu are edits too.
+                forgetEdits(lengthBefore);
+            });
     menu->popup(event->globalPos());
 }
 

@@ -119,12 +119,18 @@ class Run {
         click(windows_.merkbox.Command8);
     }
 
-    // Changes the master password in the password-change window, typing a mistake into the
-    // first box and mending it, as the undo history keeps every such edit.
+    // Changes the master password in the password-change window. After the proof both boxes
+    // hold the current password; the user selects it and deletes it, types the new one with a
+    // mistake and mends it: the undo history keeps every such edit, the deleted text included.
     void changePassword(const MaskedText& password, const MaskedText& replacement) {
         QTimer::singleShot(0, [&] {
             typeAndEnter(windows_.change.Text7, password);
-            click(windows_.change.Command4);
+            for (const ui::TextBox* box : {&windows_.change.Text1, &windows_.change.Text2}) {
+                QWidget* widget = host_.widgetFor(*box);
+                widget->setFocus();
+                QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(widget, Qt::Key_Backspace);
+            }
             QWidget* first = host_.widgetFor(windows_.change.Text1);
             first->setFocus();
             typeMasked(first, replacement);

@@ -32,7 +32,7 @@ class SecretLineEdit : public QLineEdit {
   private:
     void copySelection();
     void cutSelection();
-    void forgetEdits();
+    void forgetEdits(int lengthBefore);
 
     SecretClipboard& clipboard_;
     // The text's length when the undo history was last written over.
