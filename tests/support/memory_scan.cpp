@@ -84,10 +84,14 @@ class ScanBuffer {
 constexpr std::size_t kWidestStride = 32;
 
 // Whether the text's characters start at the bytes, `stride` bytes apart, each as one byte
-// (UTF-8) or as two with the high one zero (UTF-16).
-bool matchesAt(const unsigned char* bytes, const MaskedText& text, std::size_t stride, bool utf16) {
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if ((bytes[k * stride] ^ text.key[k]) != text.masked[k]) {
+// (UTF-8) or as two with the high one zero (UTF-16); in their order, or from the last one back,
+// as a history of deletions keeps them.
+bool matchesAt(const unsigned char* bytes, const MaskedText& text, std::size_t stride, bool utf16,
+               bool reversed) {
+    const std::size_t size = text.size();
+    for (std::size_t k = 0; k < size; ++k) {
+        const std::size_t character = reversed ? size - 1 - k : k;
+        if ((bytes[k * stride] ^ text.key[character]) != text.masked[character]) {
             return false;
         }
         if (utf16 && bytes[k * stride + 1] != 0) {
@@ -139,33 +143,37 @@ class Scan {
   private:
     void search(std::size_t size, std::uintptr_t address, const std::string& name) {
         const unsigned char* bytes = buffer_.data();
+        const std::size_t last = text_.size() - 1;
         const auto first = static_cast<unsigned char>(text_.masked[0] ^ text_.key[0]);
+        const auto final = static_cast<unsigned char>(text_.masked[last] ^ text_.key[last]);
         for (std::size_t i = 0; i < size; ++i) {
-            if (bytes[i] != first) {
-                continue;
-            }
-            for (std::size_t stride = 1; stride <= kWidestStride; ++stride) {
-                for (const bool utf16 : {false, true}) {
-                    // Two bytes apart is UTF-16's own spacing; one byte cannot hold a UTF-16
-                    // character.
-                    const std::size_t step = utf16 ? stride * 2 : stride;
-                    if ((utf16 && stride * 2 > kWidestStride) ||
-                        i + (text_.size() - 1) * step + (utf16 ? 2 : 1) > size) {
-                        continue;
-                    }
-                    if (matchesAt(bytes + i, text_, step, utf16)) {
-                        found_.emplace(std::make_tuple(address + i, step, utf16),
-                                       MemoryFinding{name, describe(step, utf16)});
+            for (const bool reversed : {false, true}) {
+                if (bytes[i] != (reversed ? final : first)) {
+                    continue;
+                }
+                for (std::size_t step = 1; step <= kWidestStride; ++step) {
+                    // One byte apart cannot hold a UTF-16 character.
+                    for (const bool utf16 : {false, true}) {
+                        if ((utf16 && step < 2) || i + last * step + (utf16 ? 2 : 1) > size) {
+                            continue;
+                        }
+                        if (matchesAt(bytes + i, text_, step, utf16, reversed)) {
+                            found_.emplace(std::make_tuple(address + i, step, utf16, reversed),
+                                           MemoryFinding{name, describe(step, utf16, reversed)});
+                        }
                     }
                 }
             }
         }
     }
 
-    static std::string describe(std::size_t step, bool utf16) {
+    static std::string describe(std::size_t step, bool utf16, bool reversed) {
         std::string encoding = utf16 ? "UTF-16" : "UTF-8";
         if (step != (utf16 ? 2u : 1u)) {
             encoding += ", one character every " + std::to_string(step) + " bytes";
+        }
+        if (reversed) {
+            encoding += ", last character first";
         }
         return encoding;
     }
@@ -173,7 +181,7 @@ class Scan {
     const MaskedText& text_;
     ScanBuffer buffer_;
     int mem_ = -1;
-    std::map<std::tuple<std::uintptr_t, std::size_t, bool>, MemoryFinding> found_;
+    std::map<std::tuple<std::uintptr_t, std::size_t, bool, bool>, MemoryFinding> found_;
 };
 
 }  // namespace

@@ -27,8 +27,8 @@ struct MemoryFinding {
 // Reads every readable mapping of this process through /proc/self/mem, skipping what cannot be
 // read, and reports each copy of the text in UTF-8 and in UTF-16 (little-endian): whole, and
 // spread out with its characters at any fixed distance of up to 32 bytes, as an array of records
-// holding one character each keeps it. The text must be ASCII, so that its UTF-16 form is each
-// byte followed by a zero.
+// holding one character each keeps it, in its order and from the last character back. The text must
+// be ASCII, so that its UTF-16 form is each byte followed by a zero.
 std::vector<MemoryFinding> findInOwnMemory(const MaskedText& text);
 
 }  // namespace merkbox::testing
