@@ -83,6 +83,19 @@ def wait_for(name, roles, seconds=20):
 BUTTONS = [Atspi.Role.PUSH_BUTTON, Atspi.Role.CHECK_BOX, Atspi.Role.TOGGLE_BUTTON]
 
 
+def wait_for_state(name, state, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = find(application(), name, BUTTONS)
+        try:
+            if found is not None and found.get_state_set().contains(state):
+                return
+        except GLib.Error:
+            pass
+        pump(0.2)
+    raise SystemExit(f"{name} never became {state.value_nick}")
+
+
 def press(name):
     button = wait_for(name, BUTTONS)
     button.get_action_iface().do_action(0)
@@ -127,8 +140,8 @@ def main():
         key(RETURN)
         type_text(PASSWORD)
         key(RETURN)  # save
-        key(RETURN)  # "Ja"
-        key(RETURN)  # "Das Passwort wurde gespeichert!"
+        press("Ja")
+        press("OK")  # "Das Passwort wurde gespeichert!"
         press("Neuer Eintrag")
         type_text("Bank")
         key(TAB)
@@ -136,21 +149,21 @@ def main():
         key(TAB)
         type_text(PIN)
         press("Daten speichern")
-        key(RETURN)  # "Ja"
+        press("Ja")
         press("Programm beenden")
-        program.wait(timeout=20)
+        program.wait(timeout=30)
 
         # The next start asks for it once; the entry is shown masked, then revealed.
         program = start(binary, folder)
         wait_for("PIN / ID in Klartext", BUTTONS)
         type_text(PASSWORD)
         key(RETURN)
-        pump(2.0)
+        wait_for_state("PIN / ID in Klartext", Atspi.StateType.ENABLED)
         press("PIN / ID in Klartext")
         type_text(PASSWORD)
         key(RETURN)
         press("Programm beenden")
-        program.wait(timeout=20)
+        program.wait(timeout=30)
 
     listener.deregister("object:text-changed")
     leaks = []
@@ -163,11 +176,19 @@ def main():
         elif (kind.startswith("object:text-changed") and role == Atspi.Role.PASSWORD_TEXT
               and text.strip("#")):
             leaks.append((kind, role, text))
-    print(f"{len(events)} events, {typed} text changes, {len(leaks)} with a secret")
+    # The masked boxes were typed into: the first start's two boxes, the entry's account and
+    # PIN, the prompt and the reveal's box, each heard as masks.
+    masked = sum(1 for kind, role, text in events
+                 if kind.startswith("object:text-changed:insert") and role == Atspi.Role.PASSWORD_TEXT)
+    print(f"{len(events)} events, {typed} text changes, {masked} masked insertions, "
+          f"{len(leaks)} with a secret")
     for kind, role, text in leaks[:20]:
         print(f"  {kind} from {role.value_nick if role else '?'}: {len(text)} characters")
     if typed == 0:
         raise SystemExit("no text event reached the listener: the bus does not work")
+    expected = 4 * len(PASSWORD) + len(ACCOUNT) + len(PIN)
+    if masked < expected:
+        raise SystemExit(f"only {masked} of {expected} masked insertions: the walk went astray")
     return 1 if leaks else 0
 
 
