@@ -26,12 +26,15 @@ case "$seconds" in
     '' | *[!0-9]*) echo "usage: $0 [SECONDS | --ci | --runs N]" >&2; exit 2 ;;
 esac
 
-"$here/install-deps.sh" --test
-
 build="$root/build/asan"
-echo "=== fuzz build"
-(cd "$root" && cmake --preset asan >/dev/null)
-cmake --build "$build" --target merkbox_store_fuzzer
+# tools/test.sh builds the fuzzer with the rest of the asan build and then runs it beside that
+# build's tests, whose files a configure step now would rewrite under them.
+if [ "${MERKBOX_FUZZER_BUILT:-}" != 1 ]; then
+    "$here/install-deps.sh" --test
+    echo "=== fuzz build"
+    (cd "$root" && cmake --preset asan >/dev/null)
+    cmake --build "$build" --target merkbox_store_fuzzer
+fi
 
 # fsync is all but free in memory; the store flushes on every start-up.
 base="${TMPDIR:-/tmp}"
