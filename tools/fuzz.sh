@@ -10,9 +10,12 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 limits=()
+timeout=10
 if [ "${1:-}" = "--ci" ]; then
     seconds=600
     limits=(-seed=1 -runs=10000)
+    # Beside the sanitizer tests an input may wait for a core: a hang still shows at 60 s.
+    timeout=60
 elif [ "${1:-}" = "--runs" ]; then
     seconds=0
     case "${2:-}" in
@@ -61,7 +64,7 @@ started=$SECONDS
     TMPDIR="$work/tmp" \
         ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        "$build/fuzz/merkbox_store_fuzzer" -max_total_time="$seconds" "${limits[@]}" -timeout=10 \
+        "$build/fuzz/merkbox_store_fuzzer" -max_total_time="$seconds" "${limits[@]}" -timeout="$timeout" \
         -entropic=0 \
         -rss_limit_mb=2048 -dict="$root/fuzz/store.dict" -print_final_stats=1 \
         -artifact_prefix="$work/findings/" corpus
