@@ -2,6 +2,7 @@
 
 #include "password/rules/new_password.h"
 #include "password/rules/password_check.h"
+#include "password/rules/password_written_elsewhere.h"
 #include "secret/secret_memory.h"
 #include "store/store_error.h"
 #include "texts/store_error_text.h"
@@ -119,8 +120,7 @@ void pwform::Command3_Click() {
 // A change the file refused would otherwise stop without a word after "Ja": the user is told
 // why, and the window stays for another try. A password changed elsewhere is told on its own.
 void pwform::reportUnsavedPassword(const store::StoreError& error) {
-    if (error.cause() == store::StoreErrorCause::PasswordChangedElsewhere ||
-        error.cause() == store::StoreErrorCause::PasswordSetElsewhere) {
+    if (passwordWrittenElsewhere(error)) {
         return;
     }
     host().messageBox("Das Passwort konnte nicht gespeichert werden.\r\n\r\n" +

@@ -134,10 +134,9 @@ void SecretLineEdit::forgetEdits(int lengthBefore) {
     const int selected = selectionLength();
     const int longest = maxLength();
     const QString current = text();
-    // Each character removed or inserted since is one record, each edit may add a separator;
-    // the program may have set a longer text in between, which the edit then removed.
-    const int records =
-        2 * (std::max(lengthAtLastForget_, lengthBefore) + static_cast<int>(current.size())) + 8;
+    // Each character the edit removed or inserted is one record, and it may add a separator;
+    // the records of earlier edits were written over after them.
+    const int records = 2 * (lengthBefore + static_cast<int>(current.size())) + 8;
     setMaxLength(std::numeric_limits<int>::max());
     setText(QString());
     insert(QString(records, QLatin1Char('#')));
@@ -148,7 +147,6 @@ void SecretLineEdit::forgetEdits(int lengthBefore) {
     } else {
         setCursorPosition(cursor);
     }
-    lengthAtLastForget_ = static_cast<int>(current.size());
 }
 
 // The standard menu, whose copy and cut do what the keys do.

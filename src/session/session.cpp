@@ -23,10 +23,6 @@ bool Session::unlock(const std::string& verifier, const std::string& password) {
     return vault().unlock(verifier, password);
 }
 
-bool Session::opens(const std::string& verifier, const std::string& password) {
-    return store::Vault::opens(verifier, password);
-}
-
 bool Session::isUnlockedPassword(const std::string& password) const {
     const store::Vault& vault = engine_->vault();
     return vault.unlocked() && store::Vault::opens(vault.verifier(), password);

@@ -9,6 +9,7 @@ using store::StoreErrorCause;
 std::string storeErrorText(const store::StoreError& error) {
     const std::string file = quotedFileName(error.file());
     const std::string unreadableFile = "Die Datei " + file + " kann nicht gelesen werden: ";
+    const std::string unwritableFile = "Die Datei " + file + " kann nicht geschrieben werden: ";
     // A folder is named in full: its last part alone would not tell the user where to look.
     const std::string unreadableFolder =
         "Der Ordner „" + error.file().string() + "“ kann nicht gelesen werden";
@@ -63,18 +64,15 @@ std::string storeErrorText(const store::StoreError& error) {
                    ": Er wurde inzwischen umbenannt oder gelöscht, von einem anderen "
                    "Merkbox-Programm oder außerhalb von Merkbox.";
         case StoreErrorCause::DiskFull:
-            return "Die Datei " + file +
-                   " kann nicht geschrieben werden: Der Datenträger ist voll.";
+            return unwritableFile + "Der Datenträger ist voll.";
         case StoreErrorCause::StoreWriteDenied:
-            return "Die Datei " + file +
-                   " kann nicht geschrieben werden: Es fehlt die Berechtigung dafür.";
+            return unwritableFile + "Es fehlt die Berechtigung dafür.";
         case StoreErrorCause::FolderWriteDenied:
-            return "Die Datei " + file +
-                   " kann nicht geschrieben werden: Es fehlt die Berechtigung, in ihrem Ordner zu "
+            return unwritableFile +
+                   "Es fehlt die Berechtigung, in ihrem Ordner zu "
                    "schreiben.";
         case StoreErrorCause::ReadOnlyFileSystem:
-            return "Die Datei " + file +
-                   " kann nicht geschrieben werden: Der Datenträger ist schreibgeschützt.";
+            return unwritableFile + "Der Datenträger ist schreibgeschützt.";
         // Every other cause gets the general sentence; the switch names them all, so that a
         // new cause cannot get it without a decision.
         case StoreErrorCause::Replaced:

@@ -65,8 +65,7 @@ class RefusedWriteTest : public UnlockedWindowTest,
             refuse();
         }
         start();
-        type(frage().Textpwfrage, kMasterPassword);
-        frage().Command3.click();
+        giveMasterPassword();
         host.messages.clear();
         if (GetParam().operation == Operation::Delete) {
             select("Mail");

@@ -43,8 +43,7 @@ TEST_F(UnopenedValuesTest, SwappedSecretsShowEmptyAndNeverTakeAnotherEntrysValue
     const std::string account = storedField("account", "Mail");
     const std::string pin = storedField("pin", "Mail");
     start();
-    type(frage().Textpwfrage, kMasterPassword);
-    frage().Command3.click();
+    giveMasterPassword();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, texts::someSealsBrokenText("Merkbox.mdb", 2));
     reveal();
@@ -67,8 +66,7 @@ TEST_F(UnopenedValuesTest, SwappedSecretsShowEmptyAndNeverTakeAnotherEntrysValue
     typeRow("2", "anna", "pw");
     save();
     restart();
-    type(frage().Textpwfrage, kMasterPassword);
-    frage().Command3.click();
+    giveMasterPassword();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(readEntries("Merkbox.mdb"),
               (std::vector<Entry>{kEntries[0], {"Mail2", "anna", "pw"}}));
@@ -78,8 +76,7 @@ TEST_F(UnopenedValuesTest, AFieldWithoutValueShowsEmptyAndIsCountedAtUnlock) {
     writeStore("Merkbox.mdb", kEntries);
     executeSql("Merkbox.mdb", "UPDATE Haupt SET pin = NULL WHERE name = 'Mail'");
     start();
-    type(frage().Textpwfrage, kMasterPassword);
-    frage().Command3.click();
+    giveMasterPassword();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, texts::someSealsBrokenText("Merkbox.mdb", 1));
     reveal();

@@ -52,13 +52,16 @@ TEST_F(SessionTest, FirstPasswordOnAFreshStoreOpensItsEntriesToThatPasswordOnly)
     EXPECT_TRUE(next.vault().unlocked());
 }
 
-TEST_F(SessionTest, OpensTestsAPasswordWithoutUnlocking) {
+TEST_F(SessionTest, TheUnlockedPasswordIsTestedWithoutTouchingTheVault) {
     writeStore("Merkbox.mdb", kEntries);
     const store::Database database = session.open();
-    const std::string record = storedRecord();
-    EXPECT_TRUE(session::Session::opens(record, kMasterPassword));
-    EXPECT_FALSE(session::Session::opens(record, "Falsch"));
-    EXPECT_FALSE(session.vault().unlocked());
+    EXPECT_FALSE(session.isUnlockedPassword(std::string(kMasterPassword)));
+    ASSERT_TRUE(session.unlock(storedRecord(), kMasterPassword));
+    const std::string verifier = session.vault().verifier();
+    EXPECT_TRUE(session.isUnlockedPassword(std::string(kMasterPassword)));
+    EXPECT_FALSE(session.isUnlockedPassword("Falsch"));
+    EXPECT_TRUE(session.vault().unlocked());
+    EXPECT_EQ(session.vault().verifier(), verifier);
 }
 
 TEST_F(SessionTest, UnlockedStoreOfTheFirstFormatIsCheckedThenUpgradedWithoutLoss) {

@@ -21,11 +21,16 @@ class UnlockedWindowTest : public WindowsTest {
         } else {
             start();
         }
-        type(frage().Textpwfrage, kMasterPassword);
-        frage().Command3.click();
+        giveMasterPassword();
         ASSERT_TRUE(merkbox().enabled());
         host.log.clear();
         host.messages.clear();
+    }
+
+    // Types the master password at the start-up prompt and confirms it, as the user does.
+    void giveMasterPassword() {
+        type(frage().Textpwfrage, kMasterPassword);
+        frage().Command3.click();
     }
 
     // Display row, then edit row.

@@ -5,6 +5,11 @@
 
 namespace merkbox::password {
 
+bool passwordWrittenElsewhere(const store::StoreError& error) {
+    return error.cause() == store::StoreErrorCause::PasswordSetElsewhere ||
+           error.cause() == store::StoreErrorCause::PasswordChangedElsewhere;
+}
+
 void endIfPasswordWrittenElsewhere(ui::Host& host, const std::function<void()>& write) {
     try {
         write();

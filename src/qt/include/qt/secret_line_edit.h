@@ -35,8 +35,6 @@ class SecretLineEdit : public QLineEdit {
     void forgetEdits(int lengthBefore);
 
     SecretClipboard& clipboard_;
-    // The text's length when the undo history was last written over.
-    int lengthAtLastForget_ = 0;
 };
 
 }  // namespace merkbox::qt

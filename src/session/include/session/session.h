@@ -41,8 +41,6 @@ class Session {
     bool unlock(const std::string& verifier, const std::string& password);
     void lock() { vault().lock(); }
 
-    // Whether the password opens this verifier, without touching the vault.
-    static bool opens(const std::string& verifier, const std::string& password);
     // Whether the password is the one this run unlocked with. The proofs asked for again while
     // the program runs compare with the verifier the vault holds, never with the record in the
     // file, which another program may have replaced since.
