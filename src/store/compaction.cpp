@@ -19,6 +19,7 @@
 
 #include "store/connection.h"
 #include "store/private_file.h"
+#include "store/same_content.h"
 #include "store/schema.h"
 #include "store/store_error.h"
 
@@ -153,57 +154,6 @@ std::int64_t writeCopy(const Connection& source, const fs::path& copy, const Dat
     return version;
 }
 
-// Walks both tables in key order side by side, so memory stays flat for any store size.
-bool sameRecords(const Connection& source, const Connection& copied, const std::string& table) {
-    const std::string sql = "SELECT rowid, * FROM " + quoteIdentifier(table) + " ORDER BY rowid";
-    Statement left = source.prepare(sql);
-    Statement right = copied.prepare(sql);
-    while (true) {
-        bool leftRow = left.step();
-        bool rightRow = right.step();
-        if (leftRow != rightRow || left.columnCount() != right.columnCount()) {
-            return false;
-        }
-        if (!leftRow) {
-            return true;
-        }
-        for (int column = 0; column < left.columnCount(); ++column) {
-            if (left.columnType(column) != right.columnType(column) ||
-                left.columnBytes(column) != right.columnBytes(column)) {
-                return false;
-            }
-        }
-    }
-}
-
-void compareCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
-    Connection copied(copy, key);
-    checkIntegrity(copied, true);
-    // The whole schema, since the export copies only the rows typed "table".
-    auto schema = readSchema(source);
-    if (readSchema(copied) != schema) {
-        throw StoreError(StoreErrorCause::VerificationFailed, copy, "schemas differ");
-    }
-    for (const auto& row : schema) {
-        if (row.type == "table" && !sameRecords(source, copied, row.name)) {
-            throw StoreError(StoreErrorCause::VerificationFailed, copy,
-                             "records of " + row.name + " differ");
-        }
-    }
-}
-
-// Whatever is wrong with the copy, it says nothing about the store itself.
-void verifyCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
-    try {
-        compareCopy(source, copy, key);
-    } catch (const StoreError& error) {
-        if (error.cause() == StoreErrorCause::VerificationFailed) {
-            throw;
-        }
-        throw StoreError(StoreErrorCause::VerificationFailed, copy, error.what());
-    }
-}
-
 // The copy takes the store's place, so it takes the store's owner, group and permissions as
 // well: a read-only store stays read-only and one shared with a group stays shared. Where the
 // file system refuses them, the store is not replaced, since it would change hands.
@@ -273,7 +223,7 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
             throw StoreError(StoreErrorCause::InUse, store, "written while it was copied");
         }
         step(CompactionStep::VerifyCopy);
-        verifyCopy(source, copy, key);
+        verifyCopyOf(source, copy, key);
         step(CompactionStep::Rename);
         keepOwnerAndPermissions(store, copy);
         removeIdleJournal(store);
