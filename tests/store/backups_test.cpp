@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "store/backups.h"
+#include "support/store_fixture.h"
+#include "support/temp_working_dir.h"
+
+namespace merkbox::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<Entry> kEntries = {{"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}};
+const std::chrono::local_seconds kNow =
+    std::chrono::local_days{2026y / 12 / 13} + 22h + 41min + 58s;
+
+struct stat statusOf(const std::filesystem::path& file) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(file.c_str(), &status), 0) << file;
+    return status;
+}
+
+store::PlacementCalls withoutLinks() {
+    store::PlacementCalls calls = store::PlacementCalls::system();
+    calls.link = [](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    };
+    return calls;
+}
+
+class BackupsTest : public TempWorkingDirTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        TempWorkingDirTest::SetUp();
+        writeStore("Merkbox.mdb", kEntries);
+        ::chmod("Merkbox.mdb", 0640);
+    }
+    bool links() const { return GetParam(); }
+    store::PlacementCalls calls() const {
+        return links() ? store::PlacementCalls::system() : withoutLinks();
+    }
+};
+
+TEST_P(BackupsTest, AGenerationHoldsTheStoreAsItWasInAPrivateFolder) {
+    const auto generation = store::keepGeneration("Merkbox.mdb", testKey(), kNow, calls());
+    EXPECT_EQ(generation, std::filesystem::path("Merkbox-Sicherungen/Merkbox-20261213-224158.mdb"));
+    EXPECT_EQ(statusOf("Merkbox-Sicherungen").st_mode & 07777, 0700u);
+    EXPECT_EQ(statusOf(generation).st_ino == statusOf("Merkbox.mdb").st_ino, links());
+    EXPECT_EQ(statusOf(generation).st_mode & 07777, links() ? 0640u : 0600u);
+    EXPECT_EQ(readEntries(generation), kEntries);
+    EXPECT_EQ(filesIn("Merkbox-Sicherungen"),
+              std::vector<std::string>{"Merkbox-20261213-224158.mdb"});
+}
+
+TEST_P(BackupsTest, TheSameContentIsKeptOnceAndAChangeMakesTheNext) {
+    const auto first = store::keepGeneration("Merkbox.mdb", testKey(), kNow, calls());
+    // The same records, in the file a compaction wrote when the file system links.
+    // A linked generation is the store's file itself: the compaction gives the name a new file.
+    std::filesystem::copy_file("Merkbox.mdb", "Compacted.mdb");
+    std::filesystem::rename("Compacted.mdb", "Merkbox.mdb");
+    EXPECT_EQ(store::keepGeneration("Merkbox.mdb", testKey(), kNow + 1h, calls()), first);
+    executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Neu' WHERE name = 'Mail'");
+    const auto second = store::keepGeneration("Merkbox.mdb", testKey(), kNow, calls());
+    EXPECT_EQ(second.filename(), "Merkbox-20261213-224158-2.mdb");
+    EXPECT_EQ(readNames(second), (std::vector<FieldValue>{"Bank", "Neu"}));
+    EXPECT_EQ(filesIn("Merkbox-Sicherungen").size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, BackupsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& system) {
+                             return std::string(system.param ? "WithLinks" : "WithoutLinks");
+                         });
+
+}  // namespace
+}  // namespace merkbox::testing
