@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "secret/secret_memory.h"
+#include "store/backups.h"
 #include "store/master_password.h"
 #include "store/schema.h"
 #include "store/startup.h"
+#include "store/store_error.h"
 
 namespace merkbox::session {
 
@@ -78,7 +80,17 @@ void Session::saveFirstPassword(std::string_view password) {
 }
 
 void Session::changePassword(std::string_view password) {
-    store::changePassword(passwords_.Recordset().connection(), vault(), password);
+    const store::Connection& connection = passwords_.Recordset().connection();
+    // The way back should the new password be forgotten: the store under the old one, complete
+    // and verified before the change is written. Without it, the change is not made.
+    const auto now = engine_->now();
+    store::keepGeneration(connection.file(), engine_->databaseKey(), now);
+    store::changePassword(connection, vault(), password);
+    try {
+        store::pruneGenerations(connection.file(), engine_->databaseKey(), now);
+    } catch (const store::StoreError&) {
+        // Old generations stay until a start can remove them.
+    }
 }
 
 }  // namespace merkbox::session

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "store/connection.h"
 #include "store/private_file.h"
 #include "store/same_content.h"
+#include "store/schema.h"
 #include "store/store_error.h"
 
 namespace merkbox::store {
@@ -46,24 +48,23 @@ void ensureFolder(const fs::path& folder, const fs::path& store) {
     }
 }
 
-std::optional<fs::path> newestGeneration(const fs::path& folder) {
-    std::optional<GenerationName> newest;
-    std::error_code error;
-    for (const auto& item : fs::directory_iterator(folder, error)) {
-        const auto generation = parseGenerationName(item.path().filename().string());
-        if (generation &&
-            (!newest || generation->made > newest->made ||
-             (generation->made == newest->made && generation->file.size() > newest->file.size()))) {
-            newest = generation;
-        }
-    }
-    if (!newest) {
+std::optional<fs::path> newestGeneration(const fs::path& store) {
+    const auto generations = listGenerations(store);
+    if (generations.empty()) {
         return std::nullopt;
     }
-    return folder / newest->file;
+    return backupFolderOf(store) / generations.front().file;
 }
 
 bool holdsSameContent(const Connection& store, const fs::path& generation, const DatabaseKey& key) {
+    // A start killed between linking the generation and the rename left the store's file there:
+    // the same file, which a second connection could not even read under this one's lock.
+    struct stat linked {};
+    struct stat current {};
+    if (::stat(generation.c_str(), &linked) == 0 && ::stat(store.file().c_str(), &current) == 0 &&
+        linked.st_dev == current.st_dev && linked.st_ino == current.st_ino) {
+        return true;
+    }
     try {
         Connection kept(generation, key);
         return !contentDifference(store, kept).has_value();
@@ -73,12 +74,14 @@ bool holdsSameContent(const Connection& store, const fs::path& generation, const
     }
 }
 
-void copyBytes(const fs::path& from, const fs::path& to, mode_t mode) {
+// Never used on the store itself: closing a descriptor of a file drops every POSIX lock this
+// process holds on it, SQLite's included.
+void copyBytes(const fs::path& from, const fs::path& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        fail(from, "open store", errno);
+        fail(from, "open store copy", errno);
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0600);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;
         ::close(in);
@@ -115,6 +118,48 @@ void copyBytes(const fs::path& from, const fs::path& to, mode_t mode) {
     }
 }
 
+// Through SQLite, which keeps its locks on the store; the connection is in no transaction.
+void exportStore(const Connection& source, const fs::path& to, const DatabaseKey& key) {
+    createPrivateFile(to);
+    KeyText keyText = key.keyFor(source.file());
+    Statement attach = source.prepare("ATTACH DATABASE ?1 AS merkbox_generation KEY ?2");
+    attach.bind(1, std::string_view(to.native()));
+    attach.bind(2, keyText.view());
+    attach.step();
+    try {
+        source.keepStoreFormat("merkbox_generation");
+        source.execute("PRAGMA merkbox_generation.journal_mode = OFF");
+        source.execute("BEGIN");
+        source.execute("SELECT sqlcipher_export('merkbox_generation')");
+        source.execute("COMMIT");
+    } catch (...) {
+        try {
+            source.execute("ROLLBACK");
+        } catch (const StoreError&) {
+            // Not in a transaction: the export failed before it began.
+        }
+        try {
+            source.execute("DETACH DATABASE merkbox_generation");
+        } catch (const StoreError&) {
+            // Closing the connection detaches it as well.
+        }
+        throw;
+    }
+    source.execute("DETACH DATABASE merkbox_generation");
+    flushFile(to);
+}
+
+// No wider than the store's permissions, with its owner and group where this process may give
+// them; a generation this process cannot give away stays private to it.
+void narrowToStore(const fs::path& file, const struct stat& store) {
+    if (::chmod(file.c_str(), store.st_mode & 0600) != 0) {
+        fail(file, "narrow permissions", errno);
+    }
+    if (::chown(file.c_str(), store.st_uid, store.st_gid) != 0 && errno != EPERM) {
+        fail(file, "give generation the store's owner", errno);
+    }
+}
+
 fs::path freeName(const fs::path& folder, std::chrono::local_seconds now) {
     for (int number = 1; number <= 1000; ++number) {
         fs::path name = folder / generationFileName(now, number);
@@ -133,20 +178,21 @@ fs::path backupFolderOf(const fs::path& store) {
                                    : fs::path(kBackupFolderName);
 }
 
-fs::path keepGeneration(const fs::path& store, const DatabaseKey& key,
-                        std::chrono::local_seconds now, const PlacementCalls& calls) {
+fs::path keepGeneration(const Connection& source, const DatabaseKey& key,
+                        std::chrono::local_seconds now, const GenerationBytes& bytes,
+                        const PlacementCalls& calls) {
+    const fs::path& store = source.file();
     const fs::path folder = backupFolderOf(store);
     ensureFolder(folder, store);
-    const Connection source(store, key);
-    if (auto newest = newestGeneration(folder); newest && holdsSameContent(source, *newest, key)) {
+    if (auto newest = newestGeneration(store); newest && holdsSameContent(source, *newest, key)) {
         return *newest;
     }
     const fs::path generation = freeName(folder, now);
-    if (calls.link(store.c_str(), generation.c_str()) == 0) {
+    if (bytes.link && calls.link(store.c_str(), generation.c_str()) == 0) {
         flushDirectoryOf(generation);
         return generation;
     }
-    // Without hard links: a verified copy, put in place under its name in one step.
+    // A verified copy, put in place under its name in one step.
     struct stat status {};
     if (::stat(store.c_str(), &status) != 0) {
         fail(store, "look at store", errno);
@@ -154,7 +200,12 @@ fs::path keepGeneration(const fs::path& store, const DatabaseKey& key,
     const fs::path temporary = generation.string() + ".neu";
     ::unlink(temporary.c_str());
     try {
-        copyBytes(store, temporary, status.st_mode);
+        if (bytes.copyOf) {
+            copyBytes(*bytes.copyOf, temporary);
+        } else {
+            exportStore(source, temporary, key);
+        }
+        narrowToStore(temporary, status);
         verifyCopyOf(source, temporary, key);
         if (!placeWithoutReplacing(temporary, generation, calls)) {
             throw StoreError(StoreErrorCause::Io, generation, "name taken meanwhile");
@@ -165,6 +216,101 @@ fs::path keepGeneration(const fs::path& store, const DatabaseKey& key,
     }
     flushDirectoryOf(generation);
     return generation;
+}
+
+fs::path keepGeneration(const fs::path& store, const DatabaseKey& key,
+                        std::chrono::local_seconds now, const PlacementCalls& calls) {
+    const Connection source(store, key);
+    return keepGeneration(source, key, now, GenerationBytes{}, calls);
+}
+
+std::vector<GenerationName> listGenerations(const fs::path& store) {
+    std::vector<GenerationName> generations;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(backupFolderOf(store), error)) {
+        std::error_code notRegular;
+        if (auto generation = parseGenerationName(item.path().filename().string());
+            generation && item.is_regular_file(notRegular)) {
+            generations.push_back(std::move(*generation));
+        }
+    }
+    // Newest first; of two made within one second, the numbered one is the later.
+    std::sort(generations.begin(), generations.end(),
+              [](const GenerationName& one, const GenerationName& other) {
+                  if (one.made != other.made) {
+                      return one.made > other.made;
+                  }
+                  if (one.file.size() != other.file.size()) {
+                      return one.file.size() > other.file.size();
+                  }
+                  return one.file > other.file;
+              });
+    return generations;
+}
+
+bool otherNamesAreGenerations(const fs::path& store, const struct stat& status) {
+    nlink_t ours = 1;
+    for (const auto& generation : listGenerations(store)) {
+        struct stat linked {};
+        const fs::path name = backupFolderOf(store) / generation.file;
+        if (::lstat(name.c_str(), &linked) == 0 && linked.st_dev == status.st_dev &&
+            linked.st_ino == status.st_ino) {
+            ++ours;
+        }
+    }
+    return ours == status.st_nlink;
+}
+
+std::size_t pruneGenerations(const fs::path& store, const DatabaseKey& key,
+                             std::chrono::local_seconds now) {
+    const auto generations = listGenerations(store);
+    const auto doomed = generationsToPrune(generations, now);
+    if (doomed.empty()) {
+        return 0;
+    }
+    const fs::path folder = backupFolderOf(store);
+    {
+        const Connection current(store, key);
+        verifyCopyOf(current, folder / generations.front().file, key);
+    }
+    std::size_t removed = 0;
+    for (const auto& file : doomed) {
+        const fs::path name = folder / file;
+        if (::unlink(name.c_str()) == 0) {
+            ++removed;
+        } else if (errno != ENOENT) {
+            fail(name, "remove old generation", errno);
+        }
+    }
+    flushDirectoryOf(folder / doomed.front());
+    return removed;
+}
+
+std::optional<GenerationName> newestReadableGeneration(const fs::path& store,
+                                                       const DatabaseKey& key) {
+    for (auto& generation : listGenerations(store)) {
+        try {
+            const Connection kept(backupFolderOf(store) / generation.file, key);
+            checkIntegrity(kept, false);
+            return std::move(generation);
+        } catch (const StoreError&) {
+            // An older one may still open.
+        }
+    }
+    return std::nullopt;
+}
+
+std::chrono::local_seconds localTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr) {
+        return std::chrono::local_seconds{std::chrono::seconds{now}};
+    }
+    using namespace std::chrono;
+    const local_days day{year{local.tm_year + 1900} /
+                         month{static_cast<unsigned>(local.tm_mon + 1)} /
+                         static_cast<unsigned>(local.tm_mday)};
+    return day + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
 }
 
 }  // namespace merkbox::store

@@ -17,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include "store/backups.h"
 #include "store/connection.h"
 #include "store/private_file.h"
 #include "store/same_content.h"
@@ -186,10 +187,47 @@ void keepOwnerAndPermissions(const fs::path& store, const fs::path& copy) {
     }
 }
 
+// The store is not at stake: the copy that replaces it holds the same content.
+bool keepGenerationIfPossible(const Connection& source, const fs::path& copy,
+                              const DatabaseKey& key, const BackupPlan& backup) {
+    try {
+        keepGeneration(source, key, backup.now, GenerationBytes{true, copy}, backup.calls);
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+// A store that stays in place and is written on would change a generation linked to it.
+void removeLinkedGeneration(const fs::path& store) {
+    struct stat status {};
+    if (::lstat(store.c_str(), &status) != 0) {
+        return;
+    }
+    for (const auto& generation : listGenerations(store)) {
+        const fs::path name = backupFolderOf(store) / generation.file;
+        struct stat linked {};
+        if (::lstat(name.c_str(), &linked) == 0 && linked.st_dev == status.st_dev &&
+            linked.st_ino == status.st_ino) {
+            ::unlink(name.c_str());
+        }
+    }
+}
+
+// The compaction is done; old generations that cannot go now go at a later start.
+void pruneIfPossible(const fs::path& store, const DatabaseKey& key,
+                     std::chrono::local_seconds now) {
+    try {
+        pruneGenerations(store, key, now);
+    } catch (const StoreError&) {
+        // Kept until a start that can verify the newest generation.
+    }
+}
+
 }  // namespace
 
 void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey& key,
-                  const CompactionHook& hook) {
+                  const CompactionHook& hook, const std::optional<BackupPlan>& backup) {
     auto step = [&](CompactionStep next) {
         if (hook) {
             hook(next, copy);
@@ -202,10 +240,11 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
     }
     // Renaming over one of several names would split the file: the other names would keep the
     // old one, and whatever writes through them would be lost to this one.
-    if (status.st_nlink > 1) {
+    if (status.st_nlink > 1 && !otherNamesAreGenerations(store, status)) {
         throw StoreError(StoreErrorCause::InUse, store, "the file has other names; not compacted");
     }
     bool copyBegun = false;
+    bool generation = false;
     try {
         // Opening and reading the store rolls back a journal left by a crash. A store that
         // cannot be read stops here, before any file is touched, even a stale copy.
@@ -224,8 +263,12 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
         }
         step(CompactionStep::VerifyCopy);
         verifyCopyOf(source, copy, key);
-        step(CompactionStep::Rename);
         keepOwnerAndPermissions(store, copy);
+        if (backup) {
+            step(CompactionStep::KeepGeneration);
+            generation = keepGenerationIfPossible(source, copy, key, *backup);
+        }
+        step(CompactionStep::Rename);
         removeIdleJournal(store);
         if (::rename(copy.c_str(), store.c_str()) != 0) {
             throw StoreError(StoreErrorCause::Io, store,
@@ -235,10 +278,17 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
         if (copyBegun) {
             removeCopy(copy);
         }
+        if (generation) {
+            removeLinkedGeneration(store);
+        }
         throw;
     }
     step(CompactionStep::FlushDirectory);
     flushDirectoryOf(store);
+    if (generation) {
+        step(CompactionStep::PruneGenerations);
+        pruneIfPossible(store, key, backup->now);
+    }
 }
 
 }  // namespace merkbox::store

@@ -129,7 +129,8 @@ void Engine::CompactDatabase(const std::string& source, const std::string& desti
         throw StoreError(StoreErrorCause::InUse, pathOf(source), "open in another program");
     }
     try {
-        compactStore(pathOf(source), pathOf(destination), key_, compactionHook_);
+        compactStore(pathOf(source), pathOf(destination), key_, compactionHook_,
+                     BackupPlan{clock_(), placementCalls_});
     } catch (...) {
         lock.release();
         throw;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "store/backups.h"
 #include "store/compaction.h"
 #include "store/connection.h"
 #include "store/engine.h"
@@ -219,6 +221,11 @@ TEST_P(StartupCompactionFaultTest, StoreIsUnchangedAndTheProgramOpensNormally) {
     EXPECT_EQ(merkbox().Text5.text(), "DE00 1234");
     EXPECT_TRUE(fileBytes("Merkbox.mdb") == before) << "the store's bytes changed";
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+    // A generation linked to a store that stays in place would change with it.
+    EXPECT_TRUE(store::listGenerations("Merkbox.mdb").empty());
+    struct stat status {};
+    ASSERT_EQ(::stat("Merkbox.mdb", &status), 0);
+    EXPECT_EQ(status.st_nlink, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CompactionFaultCase{"WriteCopy", CompactionStep::WriteCopy},
                       CompactionFaultCase{"FlushCopy", CompactionStep::FlushCopy},
                       CompactionFaultCase{"VerifyCopy", CompactionStep::VerifyCopy},
+                      CompactionFaultCase{"KeepGeneration", CompactionStep::KeepGeneration},
                       CompactionFaultCase{"Rename", CompactionStep::Rename}),
     CaseName());
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "session/session.h"
+#include "store/backups.h"
 #include "store/list_mac.h"
 #include "store/schema.h"
 #include "support/store_fixture.h"
@@ -15,6 +18,8 @@
 
 namespace merkbox::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 const std::vector<Entry> kEntries = {{"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}};
 
@@ -88,6 +93,41 @@ TEST_F(SessionTest, ChangedPasswordOpensEveryEntryAndTheOldOneNothing) {
     EXPECT_EQ(readEntries("Merkbox.mdb", "Wechsel9"), kEntries);
     EXPECT_FALSE(passwordOpens("Merkbox.mdb", kMasterPassword));
     EXPECT_EQ(session.checkListMac().result, store::ListMacCheck::Result::Matches);
+}
+
+// The way back from a forgotten new password: before each change, the newest generation holds
+// the store as it was, under the password it had.
+TEST_F(SessionTest, APasswordChangeIsPrecededByAGenerationUnderTheOldPassword) {
+    writeStore("Merkbox.mdb", kEntries);
+    std::chrono::local_seconds now = std::chrono::local_days{2026y / 3 / 2} + 9h;
+    session.engine().setClock([&now] { return now; });
+    const store::Database database = session.open();
+    ASSERT_TRUE(session.unlock(storedRecord(), kMasterPassword));
+    for (const char* password : {"Wechsel9", "Dritte77"}) {
+        const std::string before =
+            password == std::string("Wechsel9") ? kMasterPassword : "Wechsel9";
+        now += std::chrono::minutes{1};
+        session.changePassword(password);
+        const auto generations = store::listGenerations("Merkbox.mdb");
+        ASSERT_FALSE(generations.empty());
+        const auto newest = std::filesystem::path("Merkbox-Sicherungen") / generations[0].file;
+        EXPECT_TRUE(passwordOpens(newest, before)) << password;
+        EXPECT_FALSE(passwordOpens(newest, password));
+        EXPECT_EQ(readEntries(newest, before), kEntries);
+        EXPECT_EQ(readEntries("Merkbox.mdb", password), kEntries);
+    }
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+}
+
+TEST_F(SessionTest, WithoutItsGenerationThePasswordStaysAsItWas) {
+    writeStore("Merkbox.mdb", kEntries);
+    const store::Database database = session.open();
+    ASSERT_TRUE(session.unlock(storedRecord(), kMasterPassword));
+    std::filesystem::remove_all("Merkbox-Sicherungen");
+    writeBytes("Merkbox-Sicherungen", "kein Ordner");
+    EXPECT_THROW(session.changePassword("Wechsel9"), store::StoreError);
+    EXPECT_TRUE(passwordOpens("Merkbox.mdb", kMasterPassword));
+    EXPECT_TRUE(session.isUnlockedPassword(kMasterPassword));
 }
 
 TEST_F(SessionTest, RereadingTheCurrentEntryShowsWhatTheStoreHoldsNow) {

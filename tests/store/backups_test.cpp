@@ -48,7 +48,13 @@ class BackupsTest : public TempWorkingDirTest, public ::testing::WithParamInterf
 };
 
 TEST_P(BackupsTest, AGenerationHoldsTheStoreAsItWasInAPrivateFolder) {
-    const auto generation = store::keepGeneration("Merkbox.mdb", testKey(), kNow, calls());
+    // As the compaction makes it: the store's file linked, or else its verified copy copied.
+    std::filesystem::copy_file("Merkbox.mdb", "XMerkbox.mdb");
+    const auto generation = [&] {
+        const store::Connection source("Merkbox.mdb", testKey());
+        return store::keepGeneration(source, testKey(), kNow,
+                                     store::GenerationBytes{true, "XMerkbox.mdb"}, calls());
+    }();
     EXPECT_EQ(generation, std::filesystem::path("Merkbox-Sicherungen/Merkbox-20261213-224158.mdb"));
     EXPECT_EQ(statusOf("Merkbox-Sicherungen").st_mode & 07777, 0700u);
     EXPECT_EQ(statusOf(generation).st_ino == statusOf("Merkbox.mdb").st_ino, links());
@@ -58,10 +64,20 @@ TEST_P(BackupsTest, AGenerationHoldsTheStoreAsItWasInAPrivateFolder) {
               std::vector<std::string>{"Merkbox-20261213-224158.mdb"});
 }
 
+// A store written on in place, as before a password change, gets a copy of its own.
+TEST_P(BackupsTest, AnExportedGenerationIsACopyOfItsOwn) {
+    const auto generation = store::keepGeneration("Merkbox.mdb", testKey(), kNow, calls());
+    EXPECT_NE(statusOf(generation).st_ino, statusOf("Merkbox.mdb").st_ino);
+    EXPECT_EQ(statusOf(generation).st_mode & 07777, 0600u);
+    executeSql("Merkbox.mdb", "DELETE FROM Haupt");
+    EXPECT_EQ(readEntries(generation), kEntries);
+    EXPECT_EQ(filesIn("Merkbox-Sicherungen"),
+              std::vector<std::string>{"Merkbox-20261213-224158.mdb"});
+}
+
 TEST_P(BackupsTest, TheSameContentIsKeptOnceAndAChangeMakesTheNext) {
     const auto first = store::keepGeneration("Merkbox.mdb", testKey(), kNow, calls());
-    // The same records, in the file a compaction wrote when the file system links.
-    // A linked generation is the store's file itself: the compaction gives the name a new file.
+    // The same records in a new file, as a compaction leaves them.
     std::filesystem::copy_file("Merkbox.mdb", "Compacted.mdb");
     std::filesystem::rename("Compacted.mdb", "Merkbox.mdb");
     EXPECT_EQ(store::keepGeneration("Merkbox.mdb", testKey(), kNow + 1h, calls()), first);

@@ -110,6 +110,8 @@ TEST_F(DatabaseKeyTest, StartupDerivesTheKeyOnce) {
     for (bool storeExists : {true, false}) {
         SCOPED_TRACE(storeExists ? "existing store" : "fresh store");
         std::filesystem::remove("Merkbox.mdb");
+        // Generations of another store have another salt; opening them is a derivation each.
+        std::filesystem::remove_all("Merkbox-Sicherungen");
         if (storeExists) {
             writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}}, std::string(kMasterPassword),
                        programKey());

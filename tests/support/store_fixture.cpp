@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 
+#include "store/backups.h"
 #include "store/connection.h"
 #include "store/encoding.h"
 #include "store/list_mac.h"
@@ -270,7 +271,18 @@ void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
 std::vector<std::string> filesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator(folder)) {
-        names.push_back(item.path().filename().string());
+        const std::string name = item.path().filename().string();
+        if (name != store::kBackupFolderName || !item.is_directory()) {
+            names.push_back(name);
+            continue;
+        }
+        // The generations belong there; anything else is as stray as beside the store.
+        for (const auto& kept : std::filesystem::directory_iterator(item.path())) {
+            const std::string file = kept.path().filename().string();
+            if (!store::parseGenerationName(file) || !kept.is_regular_file()) {
+                names.push_back(name + "/" + file);
+            }
+        }
     }
     std::sort(names.begin(), names.end());
     return names;

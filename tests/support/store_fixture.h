@@ -116,7 +116,8 @@ void editSchema(const std::filesystem::path& file, std::string_view sql,
 std::string fileBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
-// The names of the files in a folder, sorted.
+// The names of the files in a folder, sorted. The backup folder's generations are not listed,
+// but whatever else lies in that folder is, as "Merkbox-Sicherungen/<name>".
 std::vector<std::string> filesIn(const std::filesystem::path& folder);
 
 // Everything in a folder as it lies, by name: each file with its permissions and bytes, each

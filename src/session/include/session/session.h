@@ -60,7 +60,8 @@ class Session {
     // store::saveFirstPassword).
     void saveFirstPassword(std::string_view password);
     // A new master password and a new data key, with every entry sealed anew (see
-    // store::changePassword).
+    // store::changePassword). First the store as it is becomes a backup generation, which opens
+    // with the old password; where it cannot be made, the password stays as it is.
     void changePassword(std::string_view password);
 
     // Every entry in table order with its secret fields opened, read through a record source of

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "store/backup_retention.h"
+#include "store/connection.h"
 #include "store/database_key.h"
 #include "store/placement.h"
 
@@ -13,15 +19,49 @@ namespace merkbox::store {
 inline constexpr const char* kBackupFolderName = "Merkbox-Sicherungen";
 std::filesystem::path backupFolderOf(const std::filesystem::path& store);
 
-// Makes the store, as it is now, a backup generation named by `now`, in the backup folder
-// (made with mode 0700, owner and group as the store's, if missing). Where the file system
-// links, the store's file itself gets the generation's name as a second one, so that it stays
-// when the store is replaced; elsewhere it is copied with permissions no wider than the store's,
-// flushed and verified against the store. The generation's name is given only once it is
-// complete. Nothing is made when the newest generation holds the same content: then that one is
-// returned. The caller holds the folder lock, and no one writes the store meanwhile.
+// The local time now, as generation names and the retention count it.
+std::chrono::local_seconds localTimeNow();
+
+// Where a generation's bytes come from.
+struct GenerationBytes {
+    // The store's file itself gets the generation's name as a second one, where the file system
+    // links. Only right where the store's file is about to be replaced by a new one, as the
+    // compaction does; a store written on in place needs a copy of its own.
+    bool link = false;
+    // A file that holds the store's content, copied byte for byte where no link is made. Without
+    // one, the store is exported through the connection, which then must be in no transaction.
+    std::optional<std::filesystem::path> copyOf;
+};
+
+// Makes the store, as the connection reads it now, a backup generation named by `now`, in the
+// backup folder (made with mode 0700, owner and group as the store's, if missing). A copy gets
+// permissions no wider than 0600 and the store's, and is flushed and verified against the store
+// (it opens with the key, passes the full integrity check and holds the same records) before it
+// gets its name. Nothing is made when the newest generation holds the same content: then that
+// one is returned. The caller holds the folder lock, and no one writes the store meanwhile.
+std::filesystem::path keepGeneration(const Connection& store, const DatabaseKey& key,
+                                     std::chrono::local_seconds now, const GenerationBytes& bytes,
+                                     const PlacementCalls& calls = PlacementCalls::system());
+// An exported copy, through a connection of its own.
 std::filesystem::path keepGeneration(const std::filesystem::path& store, const DatabaseKey& key,
                                      std::chrono::local_seconds now,
                                      const PlacementCalls& calls = PlacementCalls::system());
+
+// The store's generations, newest first.
+std::vector<GenerationName> listGenerations(const std::filesystem::path& store);
+
+// Whether every name of the file other than the store's own is one of its generations: what a
+// compaction that ended between linking the generation and renaming leaves.
+bool otherNamesAreGenerations(const std::filesystem::path& store, const struct stat& status);
+
+// Removes the generations the retention does not keep, but only once the newest one is verified
+// against the store (it opens with the key, passes the full integrity check and holds the same
+// records); returns how many went.
+std::size_t pruneGenerations(const std::filesystem::path& store, const DatabaseKey& key,
+                             std::chrono::local_seconds now);
+
+// The newest generation that opens with the key and passes the quick integrity check.
+std::optional<GenerationName> newestReadableGeneration(const std::filesystem::path& store,
+                                                       const DatabaseKey& key);
 
 }  // namespace merkbox::store

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "store/database_key.h"
+#include "store/placement.h"
 
 namespace merkbox::store {
 
@@ -14,12 +17,21 @@ enum class CompactionStep {
     WriteCopy,
     FlushCopy,
     VerifyCopy,
+    KeepGeneration,
     Rename,
     FlushDirectory,
+    PruneGenerations,
 };
 
 // Called just before each step; a test makes a step fail by throwing from it.
 using CompactionHook = std::function<void(CompactionStep step, const std::filesystem::path& copy)>;
+
+// Whether the store as it was becomes a backup generation, made at `now`, before the copy takes
+// its place; the generations the retention does not keep go once the rename is done.
+struct BackupPlan {
+    std::chrono::local_seconds now;
+    PlacementCalls calls = PlacementCalls::system();
+};
 
 // Rewrites the store into a fresh copy and puts the copy in the store's place: a copy left by an
 // earlier run is discarded, the new one is written, flushed, verified against the store (it opens
@@ -31,7 +43,13 @@ using CompactionHook = std::function<void(CompactionStep step, const std::filesy
 // on it, or when another program wrote it in between, the store stays as it is (InUse). A store
 // that is a link or has several names is never replaced. The caller holds the folder lock
 // exclusively.
+//
+// With a backup plan, the store's file becomes a generation (see keepGeneration) just before the
+// rename, under the same lock; a generation that cannot be made leaves the compaction to go on
+// without one, since the copy holds the same content. A store whose other names are all its own
+// generations is replaced as any other.
 void compactStore(const std::filesystem::path& store, const std::filesystem::path& copy,
-                  const DatabaseKey& key, const CompactionHook& hook);
+                  const DatabaseKey& key, const CompactionHook& hook,
+                  const std::optional<BackupPlan>& backup = std::nullopt);
 
 }  // namespace merkbox::store

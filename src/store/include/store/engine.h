@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "store/backups.h"
 #include "store/compaction.h"
 #include "store/connection.h"
 #include "store/database_key.h"
@@ -44,9 +46,10 @@ class Engine {
     // full if not.
     void checkFolder() { lock_.checkFolder(); }
 
-    // Compacts the store through the copy and puts the copy in the store's place (see
-    // compactStore). Refused with InUse while another running Merkbox holds the folder, which
-    // for a store reached through a symbolic link is the folder of the file it names.
+    // Compacts the store through the copy and puts the copy in the store's place, the store's
+    // file becoming a backup generation (see compactStore). Refused with InUse while another
+    // running Merkbox holds the folder, which for a store reached through a symbolic link is the
+    // folder of the file it names.
     void CompactDatabase(const std::string& source, const std::string& destination);
 
     // Creates a fresh store under the name, atomically: it is written and flushed under a
@@ -72,6 +75,9 @@ class Engine {
     // Lets tests act as a file system without hard links or without a rename that refuses to
     // replace.
     void setPlacementCalls(PlacementCalls calls) { placementCalls_ = std::move(calls); }
+    // Lets tests set the clock that names backup generations and counts their retention.
+    void setClock(std::function<std::chrono::local_seconds()> clock) { clock_ = std::move(clock); }
+    std::chrono::local_seconds now() const { return clock_(); }
     // Lets tests shorten the wait for another instance's compaction.
     void setLockWait(std::chrono::milliseconds wait);
     // Lets tests shorten how long a store opened from now on waits for another program's lock.
@@ -89,6 +95,7 @@ class Engine {
     std::map<std::filesystem::path, std::weak_ptr<Connection>> connections_;
     CompactionHook compactionHook_;
     PlacementCalls placementCalls_ = PlacementCalls::system();
+    std::function<std::chrono::local_seconds()> clock_ = localTimeNow;
     Vault vault_;
     std::chrono::milliseconds busyTimeout_ = Connection::kBusyTimeout;
 };
