@@ -1,5 +1,10 @@
 #include <QApplication>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
 #include "desktop/desktop_setup.h"
 #include "process/memory_dumps.h"
 #include "qt/qt_host.h"
@@ -10,9 +15,21 @@
 // The program has no start routine of its own: it creates its windows, loads and shows the main
 // window, whose load handler does all start-up work, and runs until a window ends it. Before
 // that, it keeps the passwords it will hold out of memory dumps; the database password is taken
-// out of the environment before any window exists.
+// out of the environment before any window exists. Started with options, it runs the command
+// line instead, without a window or a display.
 int main(int argc, char** argv) {
     merkbox::app::forbidMemoryDumps();
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (merkbox::cli::asksForCommandLine(arguments)) {
+        merkbox::cli::CommandContext context{
+            std::cout, std::cerr, [] {
+                return std::make_unique<merkbox::store::Engine>(
+                    merkbox::store::DatabaseKey::fromEnvironment());
+            }};
+        const int code = merkbox::cli::runCommandLine(arguments, context);
+        std::cout.flush();
+        return code;
+    }
     QApplication application(argc, argv);
     merkbox::app::setUpDesktop(application);
     merkbox::qt::QtHost host;

@@ -22,7 +22,9 @@ void FormMerkbox::Form_Load() {
     try {
         database.emplace(session_.open());
     } catch (const store::StoreError& error) {
-        host().messageBox(texts::storeErrorText(error) + "\r\n\r\nMerkbox wird beendet.",
+        host().messageBox(texts::storeErrorText(error) +
+                              texts::restoreHintText(session_.newestReadableBackup()) +
+                              "\r\n\r\nMerkbox wird beendet.",
                           ui::Buttons::Ok, ui::Icon::Stop);
         host().end();
     }

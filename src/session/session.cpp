@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include <exception>
 #include <utility>
 
 #include "secret/secret_memory.h"
@@ -19,6 +20,17 @@ Session::Session(std::unique_ptr<store::Engine> engine)
 
 store::Database Session::open() {
     return store::openStoreAtStartup(*engine_);
+}
+
+std::string Session::newestReadableBackup() {
+    try {
+        const auto generation = store::newestReadableGeneration(
+            engine_->pathOf(std::string(store::kStoreFileName)), engine_->databaseKey());
+        return generation ? generation->file : std::string();
+    } catch (const std::exception&) {
+        // A folder that cannot be read holds no way back either.
+        return {};
+    }
 }
 
 bool Session::unlock(const std::string& verifier, const std::string& password) {

@@ -74,50 +74,6 @@ bool holdsSameContent(const Connection& store, const fs::path& generation, const
     }
 }
 
-// Never used on the store itself: closing a descriptor of a file drops every POSIX lock this
-// process holds on it, SQLite's included.
-void copyBytes(const fs::path& from, const fs::path& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        fail(from, "open store copy", errno);
-    }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        fail(to, "create generation", error);
-    }
-    std::vector<char> buffer(1 << 16);
-    int error = 0;
-    while (error == 0) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got == 0) {
-            break;
-        }
-        if (got < 0) {
-            error = errno == EINTR ? 0 : errno;
-            continue;
-        }
-        for (ssize_t written = 0; written < got && error == 0;) {
-            const ssize_t put =
-                ::write(out, buffer.data() + written, static_cast<std::size_t>(got - written));
-            if (put < 0) {
-                error = errno == EINTR ? 0 : errno;
-            } else {
-                written += put;
-            }
-        }
-    }
-    if (error == 0 && ::fsync(out) != 0) {
-        error = errno;
-    }
-    ::close(in);
-    ::close(out);
-    if (error != 0) {
-        fail(to, "copy store", error);
-    }
-}
-
 // Through SQLite, which keeps its locks on the store; the connection is in no transaction.
 void exportStore(const Connection& source, const fs::path& to, const DatabaseKey& key) {
     createPrivateFile(to);
@@ -201,7 +157,7 @@ fs::path keepGeneration(const Connection& source, const DatabaseKey& key,
     ::unlink(temporary.c_str());
     try {
         if (bytes.copyOf) {
-            copyBytes(*bytes.copyOf, temporary);
+            copyPrivateFile(*bytes.copyOf, temporary);
         } else {
             exportStore(source, temporary, key);
         }
@@ -298,6 +254,43 @@ std::optional<GenerationName> newestReadableGeneration(const fs::path& store,
         }
     }
     return std::nullopt;
+}
+
+void forgetLinkedGeneration(const fs::path& store) {
+    struct stat status {};
+    if (::lstat(store.c_str(), &status) != 0) {
+        return;
+    }
+    for (const auto& generation : listGenerations(store)) {
+        const fs::path name = backupFolderOf(store) / generation.file;
+        struct stat linked {};
+        if (::lstat(name.c_str(), &linked) == 0 && linked.st_dev == status.st_dev &&
+            linked.st_ino == status.st_ino) {
+            ::unlink(name.c_str());
+        }
+    }
+}
+
+fs::path keepUnreadableStore(const fs::path& store, std::chrono::local_seconds now,
+                             const PlacementCalls& calls) {
+    const fs::path folder = backupFolderOf(store);
+    ensureFolder(folder, store);
+    const fs::path generation = freeName(folder, now);
+    if (calls.link(store.c_str(), generation.c_str()) != 0) {
+        const fs::path temporary = generation.string() + ".neu";
+        ::unlink(temporary.c_str());
+        try {
+            copyPrivateFile(store, temporary);
+            if (!placeWithoutReplacing(temporary, generation, calls)) {
+                throw StoreError(StoreErrorCause::Io, generation, "name taken meanwhile");
+            }
+        } catch (...) {
+            ::unlink(temporary.c_str());
+            throw;
+        }
+    }
+    flushDirectoryOf(generation);
+    return generation;
 }
 
 std::chrono::local_seconds localTimeNow() {

@@ -23,15 +23,13 @@
 #include "store/same_content.h"
 #include "store/schema.h"
 #include "store/store_error.h"
+#include "store/stray_journal.h"
 
 namespace merkbox::store {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The first bytes of a journal that SQLite would roll back into its database.
-constexpr unsigned char kJournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
 fs::path journalOf(const fs::path& file) {
     return fs::path(file.string() + "-journal");
@@ -90,36 +88,6 @@ class ExclusiveTransaction {
   private:
     const Connection& connection_;
 };
-
-// A journal beside the store would be played into the copy once it bears the store's name, if
-// it were hot. None is: a connection in the middle of a transaction holds at least a RESERVED
-// lock, which this one's EXCLUSIVE lock excludes, and one that a crash left was rolled back when
-// the store was opened. So what lies there is a journal that PERSIST or TRUNCATE mode keeps, or
-// one a crash left before its header was written; SQLite closes such a file whenever it lets go
-// of its lock, and removes it itself in DELETE mode, so it goes here as well. Should one start
-// with the journal's magic all the same, the store is not replaced.
-void removeIdleJournal(const fs::path& store) {
-    const fs::path journal = journalOf(store);
-    std::ifstream in(journal, std::ios::binary);
-    if (!in) {
-        std::error_code error;
-        if (fs::exists(journal, error) || error) {
-            throw StoreError(StoreErrorCause::InUse, store, "journal cannot be read");
-        }
-        return;
-    }
-    unsigned char magic[sizeof kJournalMagic] = {};
-    in.read(reinterpret_cast<char*>(magic), sizeof magic);
-    in.close();
-    if (std::equal(std::begin(magic), std::end(magic), std::begin(kJournalMagic))) {
-        throw StoreError(StoreErrorCause::InUse, store, "another program is writing the store");
-    }
-    std::error_code error;
-    fs::remove(journal, error);
-    if (error) {
-        throw StoreError(StoreErrorCause::Io, store, "remove idle journal: " + error.message());
-    }
-}
 
 // Returns the store's data version at the copy, so that the rename can tell whether another
 // program wrote the store between the copy and the rename.
@@ -198,22 +166,6 @@ bool keepGenerationIfPossible(const Connection& source, const fs::path& copy,
     }
 }
 
-// A store that stays in place and is written on would change a generation linked to it.
-void removeLinkedGeneration(const fs::path& store) {
-    struct stat status {};
-    if (::lstat(store.c_str(), &status) != 0) {
-        return;
-    }
-    for (const auto& generation : listGenerations(store)) {
-        const fs::path name = backupFolderOf(store) / generation.file;
-        struct stat linked {};
-        if (::lstat(name.c_str(), &linked) == 0 && linked.st_dev == status.st_dev &&
-            linked.st_ino == status.st_ino) {
-            ::unlink(name.c_str());
-        }
-    }
-}
-
 // The compaction is done; old generations that cannot go now go at a later start.
 void pruneIfPossible(const fs::path& store, const DatabaseKey& key,
                      std::chrono::local_seconds now) {
@@ -279,7 +231,7 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
             removeCopy(copy);
         }
         if (generation) {
-            removeLinkedGeneration(store);
+            forgetLinkedGeneration(store);
         }
         throw;
     }

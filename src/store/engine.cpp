@@ -11,46 +11,11 @@
 #include "store/private_file.h"
 #include "store/schema.h"
 #include "store/store_error.h"
+#include "store/stray_journal.h"
 
 namespace merkbox::store {
 
 namespace {
-
-constexpr int maxJournalsAsidePerSecond = 1000;
-
-// A journal left without its store holds pages of that lost store; SQLite would roll them into
-// a fresh store of the same name at its first open and damage it for good. So it is renamed to
-// a name SQLite never looks at, with the time it was found, and kept: its pages may be the last
-// remains of the lost store's entries. A -wal or -shm file is never read: this program keeps
-// every store in rollback-journal mode.
-void setAsideJournalOf(const std::filesystem::path& store, const PlacementCalls& placementCalls) {
-    const std::filesystem::path journal(store.string() + "-journal");
-    struct stat status {};
-    if (::lstat(journal.c_str(), &status) != 0) {
-        if (errno == ENOENT) {
-            return;
-        }
-        throw StoreError(StoreErrorCause::Io, journal,
-                         std::string("look at journal: ") + std::strerror(errno));
-    }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    char stamp[sizeof "20001231-235959"] = {};
-    const std::tm* when = ::localtime_r(&now, &local);
-    if (when == nullptr || std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", when) == 0) {
-        throw StoreError(StoreErrorCause::Io, journal, "no time stamp to set the journal aside");
-    }
-    // Journals found within one second, or one kept from an earlier start, get a number as
-    // well: none of them is ever replaced.
-    const std::string first = journal.string() + "." + stamp;
-    for (int number = 1; number <= maxJournalsAsidePerSecond; ++number) {
-        const std::string aside = number == 1 ? first : first + "-" + std::to_string(number);
-        if (placeWithoutReplacing(journal, aside, placementCalls)) {
-            return;
-        }
-    }
-    throw StoreError(StoreErrorCause::Io, journal, "set aside journal: every name is taken");
-}
 
 void makeFreshStore(const std::filesystem::path& store, const DatabaseKey& key,
                     const PlacementCalls& placementCalls) {
@@ -131,6 +96,24 @@ void Engine::CompactDatabase(const std::string& source, const std::string& desti
     try {
         compactStore(pathOf(source), pathOf(destination), key_, compactionHook_,
                      BackupPlan{clock_(), placementCalls_});
+    } catch (...) {
+        lock.release();
+        throw;
+    }
+    lock.release();
+}
+
+void Engine::RestoreGeneration(const std::string& store, const std::string& generation) {
+    DirectoryLock& lock = lockFor(pathOf(store));
+    if (lock.mode() == DirectoryLock::Mode::Shared) {
+        throw StoreError(StoreErrorCause::InUse, pathOf(store), "open in this program");
+    }
+    if (!lock.tryExclusive()) {
+        throw StoreError(StoreErrorCause::InUse, pathOf(store), "open in another program");
+    }
+    try {
+        restoreGeneration(pathOf(store), backupFolderOf(pathOf(store)) / generation, key_, clock_(),
+                          placementCalls_, restoreHook_);
     } catch (...) {
         lock.release();
         throw;

@@ -93,4 +93,14 @@ std::string storeErrorText(const store::StoreError& error) {
     return "Die Datei " + file + " kann nicht gelesen oder geschrieben werden.";
 }
 
+std::string restoreHintText(const std::string& generation) {
+    if (generation.empty()) {
+        return {};
+    }
+    return "\r\n\r\nDie neueste lesbare Sicherung ist „" + generation +
+           "“. Mit dem Befehl „merkbox --restore " + generation +
+           "“ wird sie wiederhergestellt; sie öffnet sich mit dem Master-Passwort, das galt, als "
+           "sie angelegt wurde.";
+}
+
 }  // namespace merkbox::texts

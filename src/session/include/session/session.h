@@ -37,6 +37,10 @@ class Session {
     // there is none, and opens it (see store::openStoreAtStartup).
     store::Database open();
 
+    // The file name of the newest backup generation of the store that opens with the database
+    // key and passes the quick integrity check; empty when there is none.
+    std::string newestReadableBackup();
+
     // Opens the vault when the password opens the stored verifier; the vault keeps that verifier.
     bool unlock(const std::string& verifier, const std::string& password);
     void lock() { vault().lock(); }

@@ -60,6 +60,16 @@ bool otherNamesAreGenerations(const std::filesystem::path& store, const struct s
 std::size_t pruneGenerations(const std::filesystem::path& store, const DatabaseKey& key,
                              std::chrono::local_seconds now);
 
+// Removes every generation that is the store's own file under a second name: one linked for a
+// replacement that then failed, whose store stays in place and would change it.
+void forgetLinkedGeneration(const std::filesystem::path& store);
+
+// Keeps a store that does not open, byte for byte, as a generation: linked, or else copied.
+// Nothing of SQLite may have it open in this process.
+std::filesystem::path keepUnreadableStore(const std::filesystem::path& store,
+                                          std::chrono::local_seconds now,
+                                          const PlacementCalls& calls);
+
 // The newest generation that opens with the key and passes the quick integrity check.
 std::optional<GenerationName> newestReadableGeneration(const std::filesystem::path& store,
                                                        const DatabaseKey& key);

@@ -13,6 +13,7 @@
 #include "store/database_key.h"
 #include "store/directory_lock.h"
 #include "store/placement.h"
+#include "store/restore.h"
 #include "store/vault.h"
 
 namespace merkbox::store {
@@ -51,6 +52,13 @@ class Engine {
     // running Merkbox holds the folder, which for a store reached through a symbolic link is the
     // folder of the file it names.
     void CompactDatabase(const std::string& source, const std::string& destination);
+
+    // Puts the generation (a file name in the backup folder) in the store's place, the store
+    // becoming a generation first (see restoreGeneration). Refused with InUse while another
+    // running Merkbox has the store open.
+    void RestoreGeneration(const std::string& store, const std::string& generation);
+    // Lets tests make a step of a restore fail.
+    void setRestoreHook(RestoreHook hook) { restoreHook_ = std::move(hook); }
 
     // Creates a fresh store under the name, atomically: it is written and flushed under a
     // temporary name and then put in place without replacing anything (see
@@ -94,6 +102,7 @@ class Engine {
     std::chrono::milliseconds lockWait_{std::chrono::seconds(30)};
     std::map<std::filesystem::path, std::weak_ptr<Connection>> connections_;
     CompactionHook compactionHook_;
+    RestoreHook restoreHook_;
     PlacementCalls placementCalls_ = PlacementCalls::system();
     std::function<std::chrono::local_seconds()> clock_ = localTimeNow;
     Vault vault_;

@@ -9,4 +9,8 @@ namespace merkbox::texts {
 // The German sentence that tells the user why the store cannot be used, naming the file.
 std::string storeErrorText(const store::StoreError& error);
 
+// Where a store cannot be used, the way back: the newest backup generation that opens and the
+// command that restores it, as a paragraph to follow the message; nothing without one.
+std::string restoreHintText(const std::string& generation);
+
 }  // namespace merkbox::texts

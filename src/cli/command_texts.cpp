@@ -1,0 +1,41 @@
+#include "command_texts.h"
+
+#include "version.h"
+
+namespace merkbox::cli {
+
+std::string helpText() {
+    return "Aufruf: merkbox [OPTION]\n"
+           "Merkbox bewahrt Passwörter, PINs und Kontonummern verschlüsselt auf.\n"
+           "Ohne Optionen öffnet Merkbox seine Fenster.\n"
+           "\n"
+           "Optionen:\n"
+           "  -h, --help            diese Hilfe anzeigen und beenden\n"
+           "  -v, --version         die Version anzeigen und beenden\n"
+           "      --backups         die Sicherungen auflisten, die neueste zuerst: Name,\n"
+           "                        Datum und Uhrzeit, Zahl der Einträge\n"
+           "      --restore NAME    die Sicherung NAME wiederherstellen; der bisherige Stand\n"
+           "                        wird vorher selbst eine Sicherung\n"
+           "\n"
+           "Merkbox arbeitet mit der Datei „Merkbox.mdb“ im Ordner, in dem es gestartet wird.\n"
+           "Bei jedem Start und vor jeder Änderung des Master-Passworts legt es eine Sicherung\n"
+           "im Ordner „Merkbox-Sicherungen“ daneben an. Eine Sicherung öffnet sich mit dem\n"
+           "Master-Passwort, das galt, als sie angelegt wurde.\n"
+           "\n"
+           "Rückgabewert: 0 bei Erfolg, 1 bei einem Fehler, 2 bei einem falschen Aufruf.\n";
+}
+
+std::string versionText() {
+    return "Merkbox " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+           std::to_string(kVersionRevision) + "\n";
+}
+
+std::string usageError(const std::string& problem) {
+    return "merkbox: " + problem + "\nHilfe gibt „merkbox --help“.\n";
+}
+
+std::string quoted(const std::string& text) {
+    return "„" + text + "“";
+}
+
+}  // namespace merkbox::cli

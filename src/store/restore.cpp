@@ -1,0 +1,189 @@
+#include "store/restore.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "store/backups.h"
+#include "store/connection.h"
+#include "store/private_file.h"
+#include "store/same_content.h"
+#include "store/schema.h"
+#include "store/store_error.h"
+#include "store/stray_journal.h"
+
+namespace merkbox::store {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// As long as a compaction waits for other programs: a restore is worth a moment, not a hang.
+constexpr std::chrono::milliseconds kLockWait{1000};
+
+// The store as the restore finds it: missing, readable (then open), or a file that does not open.
+struct CurrentStore {
+    bool exists = false;
+    struct stat status {};
+    std::unique_ptr<Connection> connection;
+};
+
+CurrentStore lookAtStore(const fs::path& store, const DatabaseKey& key) {
+    CurrentStore current;
+    if (::lstat(store.c_str(), &current.status) != 0) {
+        if (errno != ENOENT) {
+            throw StoreError(StoreErrorCause::Io, store,
+                             std::string("look at store: ") + std::strerror(errno));
+        }
+        return current;
+    }
+    current.exists = true;
+    // Renaming over a link would cut off the file it points to, and over one of several names
+    // split the file.
+    if (!S_ISREG(current.status.st_mode)) {
+        throw StoreError(StoreErrorCause::StoreNotAFile, store, "not replaced");
+    }
+    if (current.status.st_nlink > 1 && !otherNamesAreGenerations(store, current.status)) {
+        throw StoreError(StoreErrorCause::InUse, store, "the file has other names; not replaced");
+    }
+    try {
+        current.connection = std::make_unique<Connection>(store, key);
+        checkStore(*current.connection, IntegrityCheck::Quick);
+    } catch (const StoreError& error) {
+        if (error.cause() == StoreErrorCause::InUse) {
+            throw;
+        }
+        // Damaged or not a store at all: kept as it is, byte for byte.
+        current.connection.reset();
+    }
+    return current;
+}
+
+// The restored file takes the store's owner, group and permissions; a store that is missing is
+// replaced by one private to its owner.
+void takeStoresPlace(const fs::path& copy, const CurrentStore& current) {
+    if (!current.exists) {
+        return;
+    }
+    if (::chmod(copy.c_str(), current.status.st_mode & 07777) != 0 ||
+        ((current.status.st_uid != ::geteuid() || current.status.st_gid != ::getegid()) &&
+         ::chown(copy.c_str(), current.status.st_uid, current.status.st_gid) != 0)) {
+        throw StoreError(StoreErrorCause::Io, copy,
+                         std::string("keep owner and permissions: ") + std::strerror(errno));
+    }
+}
+
+fs::path copyBeside(const fs::path& store, const fs::path& generation, const DatabaseKey& key) {
+    const fs::path copy = store.string() + ".wiederhergestellt";
+    ::unlink(copy.c_str());
+    try {
+        copyPrivateFile(generation, copy);
+        const Connection kept(generation, key);
+        verifyCopyOf(kept, copy, key);
+    } catch (const StoreError& error) {
+        ::unlink(copy.c_str());
+        // The user knows the store, not the name its replacement is made under.
+        throw StoreError(error.cause(), store, error.detail());
+    } catch (...) {
+        ::unlink(copy.c_str());
+        throw;
+    }
+    return copy;
+}
+
+void renameOver(const fs::path& copy, const fs::path& store) {
+    if (::rename(copy.c_str(), store.c_str()) != 0) {
+        throw StoreError(errno == ENOSPC ? StoreErrorCause::DiskFull : StoreErrorCause::Io, store,
+                         std::string("rename restored copy: ") + std::strerror(errno));
+    }
+}
+
+// The store opens: it becomes a generation through SQLite, and is replaced under SQLite's
+// EXCLUSIVE lock, unless another program wrote it since.
+void replaceReadableStore(const Connection& source, const fs::path& copy, const DatabaseKey& key,
+                          std::chrono::local_seconds now, const PlacementCalls& calls,
+                          const RestoreHook& step) {
+    const fs::path& store = source.file();
+    const std::int64_t version = source.queryInt64("PRAGMA main.data_version");
+    step(RestoreStep::KeepCurrentStore);
+    keepGeneration(source, key, now, GenerationBytes{true, std::nullopt}, calls);
+    try {
+        source.setBusyTimeout(kLockWait);
+        try {
+            source.execute("BEGIN EXCLUSIVE");
+        } catch (const StoreError& error) {
+            throw StoreError(StoreErrorCause::InUse, store,
+                             std::string("another program uses the store: ") + error.what());
+        }
+        if (source.queryInt64("PRAGMA main.data_version") != version) {
+            throw StoreError(StoreErrorCause::InUse, store, "written while it was kept");
+        }
+        removeIdleJournal(store);
+        step(RestoreStep::Rename);
+        renameOver(copy, store);
+    } catch (...) {
+        forgetLinkedGeneration(store);
+        throw;
+    }
+}
+
+}  // namespace
+
+void checkGeneration(const fs::path& generation, const DatabaseKey& key) {
+    const Connection kept(generation, key);
+    checkIntegrity(kept, true);
+    checkStore(kept, IntegrityCheck::Skip);
+}
+
+void restoreGeneration(const fs::path& store, const fs::path& generation, const DatabaseKey& key,
+                       std::chrono::local_seconds now, const PlacementCalls& calls,
+                       const RestoreHook& hook) {
+    auto step = [&](RestoreStep next) {
+        if (hook) {
+            hook(next);
+        }
+    };
+    checkGeneration(generation, key);
+    CurrentStore current = lookAtStore(store, key);
+    step(RestoreStep::CopyGeneration);
+    const fs::path copy = copyBeside(store, generation, key);
+    try {
+        takeStoresPlace(copy, current);
+        if (current.connection) {
+            replaceReadableStore(*current.connection, copy, key, now, calls, step);
+        } else {
+            // Nothing of SQLite has the store open here: it is kept as its bytes are, and a
+            // journal beside it, which belongs to it and not to the restored file, set aside.
+            if (current.exists) {
+                step(RestoreStep::KeepCurrentStore);
+                keepUnreadableStore(store, now, calls);
+            }
+            setAsideJournalOf(store, calls);
+            step(RestoreStep::Rename);
+            if (current.exists) {
+                try {
+                    renameOver(copy, store);
+                } catch (...) {
+                    forgetLinkedGeneration(store);
+                    throw;
+                }
+            } else if (!placeWithoutReplacing(copy, store, calls)) {
+                throw StoreError(StoreErrorCause::InUse, store, "made meanwhile; not replaced");
+            }
+        }
+    } catch (...) {
+        ::unlink(copy.c_str());
+        throw;
+    }
+    current.connection.reset();
+    flushDirectoryOf(store);
+}
+
+}  // namespace merkbox::store
