@@ -26,11 +26,11 @@ std::string dateAndTime(std::chrono::local_seconds made) {
     const std::chrono::year_month_day date{day};
     const std::chrono::hh_mm_ss time{made - day};
     char text[32] = {};
-    std::snprintf(text, sizeof text, "%02u.%02u.%04d %02d:%02d:%02d",
-                  static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()),
-                  static_cast<int>(date.year()), static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
+    (void)std::snprintf(text, sizeof text, "%02u.%02u.%04d %02d:%02d:%02d",
+                        static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()),
+                        static_cast<int>(date.year()), static_cast<int>(time.hours().count()),
+                        static_cast<int>(time.minutes().count()),
+                        static_cast<int>(time.seconds().count()));
     return text;
 }
 

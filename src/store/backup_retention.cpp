@@ -56,11 +56,11 @@ std::string generationFileName(local_seconds made, int sequence) {
     const std::chrono::year_month_day date{day};
     const std::chrono::hh_mm_ss time{made - day};
     char name[64] = {};
-    std::snprintf(name, sizeof name, "Merkbox-%04d%02u%02u-%02d%02d%02d",
-                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
+    (void)std::snprintf(name, sizeof name, "Merkbox-%04d%02u%02u-%02d%02d%02d",
+                        static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                        static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                        static_cast<int>(time.minutes().count()),
+                        static_cast<int>(time.seconds().count()));
     std::string file = name;
     if (sequence > 1) {
         file += "-" + std::to_string(sequence);

@@ -143,7 +143,7 @@ fs::path keepGeneration(const Connection& source, const DatabaseKey& key,
     if (auto newest = newestGeneration(store); newest && holdsSameContent(source, *newest, key)) {
         return *newest;
     }
-    const fs::path generation = freeName(folder, now);
+    fs::path generation = freeName(folder, now);
     if (bytes.link && calls.link(store.c_str(), generation.c_str()) == 0) {
         flushDirectoryOf(generation);
         return generation;
@@ -275,7 +275,7 @@ fs::path keepUnreadableStore(const fs::path& store, std::chrono::local_seconds n
                              const PlacementCalls& calls) {
     const fs::path folder = backupFolderOf(store);
     ensureFolder(folder, store);
-    const fs::path generation = freeName(folder, now);
+    fs::path generation = freeName(folder, now);
     if (calls.link(store.c_str(), generation.c_str()) != 0) {
         const fs::path temporary = generation.string() + ".neu";
         ::unlink(temporary.c_str());
@@ -300,10 +300,10 @@ std::chrono::local_seconds localTimeNow() {
         return std::chrono::local_seconds{std::chrono::seconds{now}};
     }
     using namespace std::chrono;
-    const local_days day{year{local.tm_year + 1900} /
-                         month{static_cast<unsigned>(local.tm_mon + 1)} /
-                         static_cast<unsigned>(local.tm_mday)};
-    return day + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
+    const local_days today{year{local.tm_year + 1900} /
+                           month{static_cast<unsigned>(local.tm_mon + 1)} /
+                           day{static_cast<unsigned>(local.tm_mday)}};
+    return today + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
 }
 
 }  // namespace merkbox::store

@@ -81,7 +81,7 @@ void takeStoresPlace(const fs::path& copy, const CurrentStore& current) {
 }
 
 fs::path copyBeside(const fs::path& store, const fs::path& generation, const DatabaseKey& key) {
-    const fs::path copy = store.string() + ".wiederhergestellt";
+    fs::path copy = store.string() + ".wiederhergestellt";
     ::unlink(copy.c_str());
     try {
         copyPrivateFile(generation, copy);
