@@ -22,7 +22,9 @@
 
 #include "bench_support.h"
 #include "sample_store.h"
+#include "store/connection.h"
 #include "store/database_key.h"
+#include "store/schema.h"
 
 namespace {
 
@@ -141,6 +143,51 @@ void BM_StartupRatio(benchmark::State& state) {
     });
 }
 
+struct GenerationCost {
+    std::int64_t entries = 0;
+    double withSeconds = 0;
+    double withoutSeconds = 0;
+};
+std::vector<GenerationCost> generationCosts;
+
+// A day's start as it is: the store changed since the newest generation, so that the start links
+// a new one, compares it with the newest and prunes what the retention lets go. The change is
+// made between the runs, outside the time.
+void changeOneEntry(const fs::path& folder, std::int64_t turn) {
+    const store::Connection connection(folder / std::string(store::kStoreFileName),
+                                       merkbox::bench::databaseKey());
+    connection.execute("UPDATE Haupt SET name = 'Eintrag " + std::to_string(turn) +
+                       "' WHERE rowid = (SELECT min(rowid) FROM Haupt)");
+}
+
+// The start with its generation and the start without, taking turns as the ratio's programs do.
+void BM_StartupGenerationCost(benchmark::State& state) {
+    guarded(state, [&] {
+        const fs::path& folder = storeFolder(state.range(0));
+        std::vector<double> with;
+        std::vector<double> without;
+        std::int64_t turn = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            changeOneEntry(folder, ++turn);
+            // The change's own writes reach the disk before either start, so that neither pays
+            // for them.
+            ::sync();
+            state.ResumeTiming();
+            const ProbeRun kept = runProbe("merkbox-ready", folder);
+            const ProbeRun plain = runProbe("merkbox-ready-without-generation", folder);
+            with.push_back(kept.seconds);
+            without.push_back(plain.seconds);
+            state.SetIterationTime(kept.seconds + plain.seconds);
+        }
+        GenerationCost result{state.range(0), median(with), median(without)};
+        state.counters["with_generation_ms"] = result.withSeconds * 1000;
+        state.counters["without_ms"] = result.withoutSeconds * 1000;
+        state.counters["ratio"] = result.withSeconds / result.withoutSeconds;
+        generationCosts.push_back(result);
+    });
+}
+
 void BM_StartupMerkbox(benchmark::State& state) {
     measure(state, "merkbox-ready");
 }
@@ -155,6 +202,12 @@ void BM_StartupAndUnlock(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StartupRatio)
+    ->Arg(1000)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(merkbox::bench::oneIterationInSmokeRun);
+BENCHMARK(BM_StartupGenerationCost)
     ->Arg(1000)
     ->Iterations(30)
     ->UseManualTime()
@@ -189,6 +242,13 @@ void printRatio() {
             "Merkbox %.0f ms, bare Qt program %.0f ms, ratio %.2f\n",
             static_cast<long long>(result.entries), result.merkboxSeconds * 1000,
             result.bareSeconds * 1000, result.merkboxSeconds / result.bareSeconds);
+    }
+    for (const GenerationCost& result : generationCosts) {
+        std::printf(
+            "\nStart-up at %lld entries with its backup generation %.0f ms, without %.0f "
+            "ms (medians of alternating starts): %+.1f %%\n",
+            static_cast<long long>(result.entries), result.withSeconds * 1000,
+            result.withoutSeconds * 1000, (result.withSeconds / result.withoutSeconds - 1) * 100);
     }
 }
 

@@ -81,14 +81,15 @@ void unlock(merkbox::qt::QtHost& host, merkbox::windows::WindowSet& windows) {
     });
 }
 
-int runMerkbox(int argc, char** argv, bool unlockToo) {
+int runMerkbox(int argc, char** argv, bool unlockToo, bool keepsGeneration = true) {
     QApplication application(argc, argv);
     app::setUpDesktop(application);
     merkbox::qt::QtHost host;
     host.setMessageBoxAnswerer(
         [](const std::string&, ui::Buttons, ui::Icon) -> ui::Answer { leave(kUnexpectedMessage); });
-    merkbox::windows::WindowSet windows(
-        host, std::make_unique<store::Engine>(store::DatabaseKey::fromEnvironment()));
+    auto engine = std::make_unique<store::Engine>(store::DatabaseKey::fromEnvironment());
+    engine->setKeepsGenerations(keepsGeneration);
+    merkbox::windows::WindowSet windows(host, std::move(engine));
     ShownWatcher watcher([&] { return host.windowFor(windows.frage); },
                          [&] {
                              if (!unlockToo) {
@@ -141,6 +142,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "merkbox-ready" || mode == "merkbox-unlocked") {
         return runMerkbox(argc, argv, mode == "merkbox-unlocked");
+    }
+    if (mode == "merkbox-ready-without-generation") {
+        return runMerkbox(argc, argv, false, false);
     }
     if (mode == "bare") {
         return runBare(argc, argv);

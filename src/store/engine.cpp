@@ -95,7 +95,9 @@ void Engine::CompactDatabase(const std::string& source, const std::string& desti
     }
     try {
         compactStore(pathOf(source), pathOf(destination), key_, compactionHook_,
-                     BackupPlan{clock_(), placementCalls_});
+                     keepsGenerations_
+                         ? std::optional<BackupPlan>(BackupPlan{clock_(), placementCalls_})
+                         : std::nullopt);
     } catch (...) {
         lock.release();
         throw;

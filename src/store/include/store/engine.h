@@ -83,6 +83,8 @@ class Engine {
     // Lets tests act as a file system without hard links or without a rename that refuses to
     // replace.
     void setPlacementCalls(PlacementCalls calls) { placementCalls_ = std::move(calls); }
+    // Lets the start-up benchmark measure a start without its backup generation.
+    void setKeepsGenerations(bool keeps) { keepsGenerations_ = keeps; }
     // Lets tests set the clock that names backup generations and counts their retention.
     void setClock(std::function<std::chrono::local_seconds()> clock) { clock_ = std::move(clock); }
     std::chrono::local_seconds now() const { return clock_(); }
@@ -103,6 +105,7 @@ class Engine {
     std::map<std::filesystem::path, std::weak_ptr<Connection>> connections_;
     CompactionHook compactionHook_;
     RestoreHook restoreHook_;
+    bool keepsGenerations_ = true;
     PlacementCalls placementCalls_ = PlacementCalls::system();
     std::function<std::chrono::local_seconds()> clock_ = localTimeNow;
     Vault vault_;
