@@ -113,7 +113,10 @@ void replaceReadableStore(const Connection& source, const fs::path& copy, const 
     const fs::path& store = source.file();
     const std::int64_t version = source.queryInt64("PRAGMA main.data_version");
     step(RestoreStep::KeepCurrentStore);
-    keepGeneration(source, key, now, GenerationBytes{true, std::nullopt}, calls);
+    const auto before = listGenerations(store);
+    const fs::path kept =
+        keepGeneration(source, key, now, GenerationBytes{true, std::nullopt}, calls);
+    const bool made = before.empty() || kept.filename() != before.front().file;
     try {
         source.setBusyTimeout(kLockWait);
         try {
@@ -129,7 +132,10 @@ void replaceReadableStore(const Connection& source, const fs::path& copy, const 
         step(RestoreStep::Rename);
         renameOver(copy, store);
     } catch (...) {
-        forgetLinkedGeneration(store);
+        // A restore that does not happen leaves the generations as they were.
+        if (made) {
+            ::unlink(kept.c_str());
+        }
         throw;
     }
 }

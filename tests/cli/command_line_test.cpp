@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "cli/command_line.h"
 #include "store/backups.h"
+#include "store/connection.h"
 #include "store/engine.h"
 #include "store/startup.h"
 #include "support/case_name.h"
@@ -37,10 +39,23 @@ struct Outcome {
     std::string err;
 };
 
-Outcome run(const std::vector<std::string>& arguments) {
+// Without hard links, as on vfat or many FUSE file systems, where a generation is a copy.
+Outcome run(const std::vector<std::string>& arguments, bool links = true) {
     std::ostringstream out;
     std::ostringstream err;
-    cli::CommandContext context{out, err, [] { return testEngine(); }};
+    cli::CommandContext context{out, err, [links] {
+                                    auto engine = testEngine();
+                                    if (!links) {
+                                        store::PlacementCalls calls =
+                                            store::PlacementCalls::system();
+                                        calls.link = [](const char*, const char*) {
+                                            errno = EPERM;
+                                            return -1;
+                                        };
+                                        engine->setPlacementCalls(calls);
+                                    }
+                                    return engine;
+                                }};
     Outcome outcome;
     outcome.code = cli::runCommandLine(arguments, context);
     outcome.out = out.str();
@@ -271,6 +286,28 @@ TEST_F(BackupCommandsTest, ARestoreIsRefusedWhileAnotherMerkboxHasTheStore) {
         EXPECT_TRUE(folderContents(".") == before) << "the folder changed";
     }
     EXPECT_EQ(run({"--restore", "Merkbox-20261201-083000.mdb"}).code, 0);
+}
+
+// Another program in the middle of a transaction, as Debian's sqlcipher shell can be: the store
+// is not replaced, and the generation made of it goes again.
+TEST_F(BackupCommandsTest, ARestoreIsRefusedWhileAnotherProgramWritesTheStore) {
+    threeStarts();
+    executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE name = 'Post'");
+    const auto before = folderContents(".");
+    {
+        const store::Connection writer("Merkbox.mdb", testKey());
+        writer.execute("BEGIN IMMEDIATE");
+        for (const bool links : {true, false}) {
+            const Outcome refused = run({"--restore", "Merkbox-20261201-083000.mdb"}, links);
+            EXPECT_EQ(refused.code, 1);
+            EXPECT_EQ(refused.err,
+                      "merkbox: Die Datei „Merkbox.mdb“ wird gerade von einem anderen Programm "
+                      "benutzt. Es wurde nichts wiederhergestellt.\n");
+            EXPECT_TRUE(folderContents(".") == before) << (links ? "linked" : "copied");
+        }
+        writer.execute("ROLLBACK");
+    }
+    EXPECT_TRUE(folderContents(".") == before) << "the folder changed";
 }
 
 // A disk that takes no more than a few bytes per file, in a child process, as a full one would.
