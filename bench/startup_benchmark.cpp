@@ -163,7 +163,12 @@ void changeOneEntry(const fs::path& folder, std::int64_t turn) {
 // The start with its generation and the start without, taking turns as the ratio's programs do.
 void BM_StartupGenerationCost(benchmark::State& state) {
     guarded(state, [&] {
-        const fs::path& folder = storeFolder(state.range(0));
+        // A folder of its own: the changes made behind the program's back would be reported at
+        // the unlock of the other benchmarks.
+        const TemporaryFolder changing;
+        merkbox::bench::writeLockedSampleStore(changing.path(), state.range(0),
+                                               merkbox::bench::databaseKey(), kCheapUnlock);
+        const fs::path& folder = changing.path();
         std::vector<double> with;
         std::vector<double> without;
         std::int64_t turn = 0;

@@ -144,8 +144,9 @@ fs::path keepGeneration(const Connection& source, const DatabaseKey& key,
         return *newest;
     }
     fs::path generation = freeName(folder, now);
+    // A link's name is not flushed here: until the folder reaches the disk with the next prune,
+    // a crash can cost only this generation, whose content the compacted store holds as well.
     if (bytes.link && calls.link(store.c_str(), generation.c_str()) == 0) {
-        flushDirectoryOf(generation);
         return generation;
     }
     // A verified copy, put in place under its name in one step.
