@@ -1,7 +1,6 @@
 #include "backup_commands.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -72,9 +71,9 @@ int restoreBackup(store::Engine& engine, const std::string& name, std::ostream& 
                   std::ostream& err) {
     const fs::path store = engine.pathOf(std::string(store::kStoreFileName));
     const fs::path generation = store::backupFolderOf(store) / name;
-    struct stat status {};
-    if (!store::parseGenerationName(name) || ::lstat(generation.c_str(), &status) != 0 ||
-        !S_ISREG(status.st_mode)) {
+    const auto generations = store::listGenerations(store);
+    if (std::none_of(generations.begin(), generations.end(),
+                     [&](const store::GenerationName& listed) { return listed.file == name; })) {
         err << "merkbox: " << quoted(name)
             << " ist keine Sicherung. Die Sicherungen listet „merkbox --backups“ auf.\n";
         return 1;

@@ -183,11 +183,17 @@ fs::path keepGeneration(const fs::path& store, const DatabaseKey& key,
 
 std::vector<GenerationName> listGenerations(const fs::path& store) {
     std::vector<GenerationName> generations;
+    // Neither a folder nor a file under a generation's name is followed where it is a link: what
+    // it points to is no generation of this store.
+    struct stat folder {};
+    if (::lstat(backupFolderOf(store).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        return generations;
+    }
     std::error_code error;
     for (const auto& item : fs::directory_iterator(backupFolderOf(store), error)) {
         std::error_code notRegular;
         if (auto generation = parseGenerationName(item.path().filename().string());
-            generation && item.is_regular_file(notRegular)) {
+            generation && fs::is_regular_file(item.symlink_status(notRegular))) {
             generations.push_back(std::move(*generation));
         }
     }

@@ -250,6 +250,8 @@ class RefusedRestoreTest : public BackupCommandsTest,
 TEST_P(RefusedRestoreTest, ChangesNothing) {
     threeStarts();
     writeBytes("Merkbox-Sicherungen/Merkbox-20261130-120000.mdb", std::string(4096, 'x'));
+    std::filesystem::create_symlink("Merkbox-20261201-083000.mdb",
+                                    "Merkbox-Sicherungen/Merkbox-20261204-120000.mdb");
     const auto before = folderContents(".");
     const Outcome refused = run({"--restore", GetParam().generation});
     EXPECT_EQ(refused.code, 1);
@@ -267,6 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRestore{"NotAGenerationName", "../Merkbox.mdb",
                        "„../Merkbox.mdb“ ist keine Sicherung. Die Sicherungen listet „merkbox "
                        "--backups“ auf."},
+        RefusedRestore{"LinkUnderAGenerationsName", "Merkbox-20261204-120000.mdb",
+                       "„Merkbox-20261204-120000.mdb“ ist keine Sicherung. Die Sicherungen "
+                       "listet „merkbox --backups“ auf."},
         RefusedRestore{"GenerationThatDoesNotOpen", "Merkbox-20261130-120000.mdb",
                        "Die Sicherung „Merkbox-20261130-120000.mdb“ lässt sich nicht öffnen oder "
                        "ist beschädigt. Es wurde nichts wiederhergestellt."}),

@@ -14,6 +14,7 @@
 #include "store/store_error.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
+#include "support/unprivileged.h"
 
 // The generations a start makes of the store it compacts, and the retention that keeps their
 // number within bounds, on a clock the tests set.
@@ -132,6 +133,31 @@ TEST_P(StartupBackupsTest, DailyStartsStayWithinTheRetention) {
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
 }
 
+// A store that belongs to another user, as root may start on it: its generations and their
+// folder are that user's too, and no wider open than the store.
+TEST_P(StartupBackupsTest, GenerationsTakeTheStoresOwnerAndNoWiderPermissions) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    ASSERT_EQ(::chown("Merkbox.mdb", unprivilegedUser(), unprivilegedGroup()), 0);
+    ASSERT_EQ(::chmod("Merkbox.mdb", 0640), 0);
+    startAt(kMonday);
+    renameEntries("Neu");
+    startAt(kMonday + 1h);
+    const auto folder = statusOf("Merkbox-Sicherungen");
+    EXPECT_EQ(folder.st_uid, unprivilegedUser());
+    EXPECT_EQ(folder.st_gid, unprivilegedGroup());
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    const auto generations = store::listGenerations("Merkbox.mdb");
+    ASSERT_EQ(generations.size(), 2u);
+    for (const auto& generation : generations) {
+        const auto status = statusOf(generationPath(generation));
+        EXPECT_EQ(status.st_uid, unprivilegedUser()) << generation.file;
+        EXPECT_EQ(status.st_gid, unprivilegedGroup()) << generation.file;
+        EXPECT_EQ(status.st_mode & 07777 & ~0640u, 0u) << generation.file;
+    }
+}
+
 TEST_P(StartupBackupsTest, NoGenerationWhileAnotherMerkboxHasTheStore) {
     store::Engine other{testKey()};
     store::Database open = other.OpenDatabase("Merkbox.mdb");
@@ -173,6 +199,25 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, StartupBackupsTest, ::testing::Values(true
 
 // A start killed between linking the generation and the rename leaves the store with a second
 // name in the backup folder; the next start still compacts it, and the generation keeps it.
+// Links in the backup folder's place, or under a generation's name, lead elsewhere: they are no
+// generation of this store, so none is listed, compared, pruned or offered.
+class GenerationListTest : public TempWorkingDirTest {};
+
+TEST_F(GenerationListTest, LinksAreNoGenerations) {
+    writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
+    std::filesystem::create_directory("elsewhere");
+    std::filesystem::copy_file("Merkbox.mdb", "elsewhere/Merkbox-20260105-090000.mdb");
+    std::filesystem::create_directory_symlink("elsewhere", "Merkbox-Sicherungen");
+    EXPECT_TRUE(store::listGenerations("Merkbox.mdb").empty());
+
+    std::filesystem::remove("Merkbox-Sicherungen");
+    std::filesystem::create_directory("Merkbox-Sicherungen");
+    std::filesystem::create_symlink("../elsewhere/Merkbox-20260105-090000.mdb",
+                                    "Merkbox-Sicherungen/Merkbox-20260106-090000.mdb");
+    EXPECT_TRUE(store::listGenerations("Merkbox.mdb").empty());
+    EXPECT_FALSE(store::newestReadableGeneration("Merkbox.mdb", testKey()).has_value());
+}
+
 class StartupAfterAKillTest : public TempWorkingDirTest {};
 
 TEST_F(StartupAfterAKillTest, AStoreLinkedAsItsOwnGenerationIsCompacted) {
