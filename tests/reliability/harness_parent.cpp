@@ -15,6 +15,7 @@
 
 #include "reliability/committed_store.h"
 #include "reliability/harness_child.h"
+#include "store/backups.h"
 #include "store/engine.h"
 #include "store/list_mac.h"
 #include "store/schema.h"
@@ -122,6 +123,25 @@ class Harness {
         ++figures_.starts;
         watch(pid, ends[0], forked, planKill(index == 1));
         ::close(ends[0]);
+        checkGenerations();
+    }
+
+    // Every start makes a generation and so does every password change: after any kill the
+    // newest of them opens, and the folder stays within what the retention keeps.
+    void checkGenerations() {
+        const std::filesystem::path store(store::kStoreFileName);
+        const auto generations = store::listGenerations(store);
+        if (generations.empty()) {
+            return;
+        }
+        const auto readable = store::newestReadableGeneration(store, testKey());
+        if (!readable || readable->file != generations.front().file) {
+            figures_.failures.push_back("after a kill the newest generation " +
+                                        generations.front().file + " does not open");
+        }
+        if (generations.size() > 10 + 7 + 4 + 12) {
+            figures_.failures.push_back("more generations than the retention keeps");
+        }
     }
 
     // Reads the child's report until it dies, killing it as planned.
