@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <QApplication>
 
 #include <iostream>
@@ -22,10 +23,14 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (merkbox::cli::asksForCommandLine(arguments)) {
         merkbox::cli::CommandContext context{
-            std::cout, std::cerr, [] {
+            std::cout,
+            std::cerr,
+            [] {
                 return std::make_unique<merkbox::store::Engine>(
                     merkbox::store::DatabaseKey::fromEnvironment());
-            }};
+            },
+            {},
+            STDOUT_FILENO};
         const int code = merkbox::cli::runCommandLine(arguments, context);
         std::cout.flush();
         return code;

@@ -10,6 +10,8 @@
 
 #include "backup_commands.h"
 #include "command_texts.h"
+#include "export_command.h"
+#include "password_prompt.h"
 
 namespace merkbox::cli {
 
@@ -55,8 +57,11 @@ std::string parseProblem(const QCommandLineParser& parser, const QStringList& ar
     for (const QString& argument : arguments) {
         if (error.contains("'" + argument.section('=', 0, 0) + "'")) {
             if (error.startsWith("Missing value")) {
-                return "Bei der Option " + quoted(toStd(argument.section('=', 0, 0))) +
-                       " fehlt der Name einer Sicherung.";
+                const QString option = argument.section('=', 0, 0);
+                const char* missing = option == "--restore"  ? "der Name einer Sicherung"
+                                      : option == "--export" ? "der Name einer Datei"
+                                                             : "der Name eines Formats";
+                return "Bei der Option " + quoted(toStd(option)) + " fehlt " + missing + ".";
             }
             return "Die Option " + quoted(toStd(argument.section('=', 0, 0))) +
                    " nimmt keinen Wert.";
@@ -89,7 +94,9 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
     const QCommandLineOption version(QStringList{"v", "version"});
     const QCommandLineOption backups("backups");
     const QCommandLineOption restore("restore", QString(), "NAME");
-    parser.addOptions({help, version, backups, restore});
+    const QCommandLineOption exportTo("export", QString(), "FILE");
+    const QCommandLineOption format("format", QString(), "FORMAT");
+    parser.addOptions({help, version, backups, restore, exportTo, format});
 
     QStringList list{"merkbox"};
     for (const std::string& argument : arguments) {
@@ -106,8 +113,10 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
     }
     const int chosen =
         static_cast<int>(parser.isSet(help)) + static_cast<int>(parser.isSet(version)) +
-        static_cast<int>(parser.isSet(backups)) + static_cast<int>(parser.isSet(restore));
-    if (chosen > 1 || parser.values(restore).size() > 1) {
+        static_cast<int>(parser.isSet(backups)) + static_cast<int>(parser.isSet(restore)) +
+        static_cast<int>(parser.isSet(exportTo));
+    if (chosen > 1 || parser.values(restore).size() > 1 || parser.values(exportTo).size() > 1 ||
+        parser.values(format).size() > 1) {
         context.err << usageError("Es geht nur eine Option auf einmal.");
         return 2;
     }
@@ -122,6 +131,28 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
     if (parser.isSet(restore) && parser.value(restore).isEmpty()) {
         context.err << usageError("Bei der Option „--restore“ fehlt der Name einer Sicherung.");
         return 2;
+    }
+    if (parser.isSet(format) && !parser.isSet(exportTo)) {
+        context.err << usageError("Die Option „--format“ gilt nur mit „--export“.");
+        return 2;
+    }
+    if (parser.isSet(exportTo)) {
+        const auto layout =
+            layoutNamed(parser.isSet(format) ? toStd(parser.value(format)) : "keepassxc");
+        if (!layout) {
+            context.err << usageError("Das Format " + quoted(toStd(parser.value(format))) +
+                                      " gibt es nicht; möglich sind „keepassxc“, „bitwarden“ "
+                                      "und „chrome“.");
+            return 2;
+        }
+        if (parser.value(exportTo).isEmpty()) {
+            context.err << usageError("Bei der Option „--export“ fehlt der Name einer Datei.");
+            return 2;
+        }
+        if (!context.askPassword) {
+            context.askPassword = readMasterPassword;
+        }
+        return exportEntries(toStd(parser.value(exportTo)), *layout, context);
     }
     auto engine = context.makeEngine();
     if (parser.isSet(backups)) {

@@ -16,11 +16,18 @@ std::string helpText() {
            "                        Datum und Uhrzeit, Zahl der Einträge\n"
            "      --restore NAME    die Sicherung NAME wiederherstellen; der bisherige Stand\n"
            "                        wird vorher selbst eine Sicherung\n"
+           "      --export DATEI    alle Einträge im Klartext als CSV in die neue DATEI\n"
+           "                        schreiben („-“ für die Standardausgabe)\n"
+           "      --format FORMAT   der Aufbau der CSV-Datei beim Export: „keepassxc“\n"
+           "                        (Vorgabe), „bitwarden“ oder „chrome“\n"
            "\n"
            "Merkbox arbeitet mit der Datei „Merkbox.mdb“ im Ordner, in dem es gestartet wird.\n"
            "Bei jedem Start und vor jeder Änderung des Master-Passworts legt es eine Sicherung\n"
            "im Ordner „Merkbox-Sicherungen“ daneben an. Eine Sicherung öffnet sich mit dem\n"
            "Master-Passwort, das galt, als sie angelegt wurde.\n"
+           "\n"
+           "Das Master-Passwort liest Merkbox vom Terminal, ohne es anzuzeigen, oder als eine\n"
+           "Zeile von der Standardeingabe, wenn diese kein Terminal ist; nie aus den Optionen.\n"
            "\n"
            "Rückgabewert: 0 bei Erfolg, 1 bei einem Fehler, 2 bei einem falschen Aufruf.\n";
 }

@@ -1,5 +1,7 @@
 #include "session/session.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <utility>
 
@@ -20,6 +22,27 @@ Session::Session(std::unique_ptr<store::Engine> engine)
 
 store::Database Session::open() {
     return store::openStoreAtStartup(*engine_);
+}
+
+store::Database Session::openExisting() {
+    engine_->checkFolder();
+    const std::string name(store::kStoreFileName);
+    struct stat status {};
+    if (::stat(engine_->pathOf(name).c_str(), &status) != 0) {
+        throw store::StoreError(store::StoreErrorCause::StoreMissing, engine_->pathOf(name), "");
+    }
+    store::Database database = engine_->OpenDatabase(name);
+    store::checkStore(database.connection(), store::IntegrityCheck::Quick);
+    return database;
+}
+
+std::string Session::storedPasswordRecord() {
+    passwords_.Refresh();
+    store::RecordSet& records = passwords_.Recordset();
+    if (records.Eof()) {
+        return {};
+    }
+    return records.Fields(std::string(store::kPasswordField)).Value().value_or("");
 }
 
 std::string Session::newestReadableBackup() {

@@ -43,7 +43,9 @@ struct Outcome {
 Outcome run(const std::vector<std::string>& arguments, bool links = true) {
     std::ostringstream out;
     std::ostringstream err;
-    cli::CommandContext context{out, err, [links] {
+    cli::CommandContext context{out,
+                                err,
+                                [links] {
                                     auto engine = testEngine();
                                     if (!links) {
                                         store::PlacementCalls calls =
@@ -55,7 +57,9 @@ Outcome run(const std::vector<std::string>& arguments, bool links = true) {
                                         engine->setPlacementCalls(calls);
                                     }
                                     return engine;
-                                }};
+                                },
+                                {},
+                                STDOUT_FILENO};
     Outcome outcome;
     outcome.code = cli::runCommandLine(arguments, context);
     outcome.out = out.str();

@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "secret/secret_memory.h"
 #include "store/engine.h"
 
 namespace merkbox::cli {
@@ -20,6 +22,11 @@ struct CommandContext {
     std::ostream& out;
     std::ostream& err;
     std::function<std::unique_ptr<store::Engine>()> makeEngine;
+    // Asks for a master password with the prompt; nothing when none is given. Left empty, the
+    // terminal without echo, or one line of standard input where that is not a terminal.
+    std::function<std::optional<secret::SecretString>(const std::string& prompt)> askPassword;
+    // Where an export to "-" goes: written to directly, so that no stream buffer keeps a secret.
+    int outputDescriptor;
 };
 
 // Runs the command the arguments (without the program's name) ask for and returns the exit

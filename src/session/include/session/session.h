@@ -37,6 +37,12 @@ class Session {
     // there is none, and opens it (see store::openStoreAtStartup).
     store::Database open();
 
+    // Opens the store as it is, for a command of the command line: no compaction, no
+    // generation, no fresh store; StoreMissing where there is none.
+    store::Database openExisting();
+    // The stored password record as the password windows read it; empty for none.
+    std::string storedPasswordRecord();
+
     // The file name of the newest backup generation of the store that opens with the database
     // key and passes the quick integrity check; empty when there is none.
     std::string newestReadableBackup();

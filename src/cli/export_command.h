@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/command_line.h"
+
+namespace merkbox::cli {
+
+// The column layouts of other password keepers' CSV files that an export can take.
+enum class CsvLayout { KeePassXC, Bitwarden, Chrome };
+
+// The layout an option value names: "keepassxc", "bitwarden" or "chrome".
+std::optional<CsvLayout> layoutNamed(std::string_view name);
+
+// Writes every entry, in table order, as CSV in the layout to the file (standard output for
+// "-"), which is created with mode 0600 and never replaces one; asks for the master password
+// first and warns that the file holds every secret in plain text. Returns the exit code.
+int exportEntries(const std::string& file, CsvLayout layout, CommandContext& context);
+
+}  // namespace merkbox::cli
