@@ -18,8 +18,8 @@ extern "C" void restoreTerminalAndEnd(int signal) {
     if (echoOff != 0) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
     }
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    static_cast<void>(std::signal(signal, SIG_DFL));
+    static_cast<void>(std::raise(signal));
 }
 
 std::optional<secret::SecretString> readLine() {
@@ -61,7 +61,7 @@ std::optional<secret::SecretString> readMasterPassword(const std::string& prompt
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
-        std::signal(signal, restoreTerminalAndEnd);
+        static_cast<void>(std::signal(signal, restoreTerminalAndEnd));
     }
     echoOff = 1;
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
@@ -69,7 +69,7 @@ std::optional<secret::SecretString> readMasterPassword(const std::string& prompt
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
     echoOff = 0;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
-        std::signal(signal, SIG_DFL);
+        static_cast<void>(std::signal(signal, SIG_DFL));
     }
     return password;
 }
