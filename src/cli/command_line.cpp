@@ -11,6 +11,7 @@
 #include "backup_commands.h"
 #include "command_texts.h"
 #include "export_command.h"
+#include "import_command.h"
 #include "password_prompt.h"
 
 namespace merkbox::cli {
@@ -96,7 +97,8 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
     const QCommandLineOption restore("restore", QString(), "NAME");
     const QCommandLineOption exportTo("export", QString(), "FILE");
     const QCommandLineOption format("format", QString(), "FORMAT");
-    parser.addOptions({help, version, backups, restore, exportTo, format});
+    const QCommandLineOption importFrom("import", QString(), "FILE");
+    parser.addOptions({help, version, backups, restore, exportTo, format, importFrom});
 
     QStringList list{"merkbox"};
     for (const std::string& argument : arguments) {
@@ -114,9 +116,9 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
     const int chosen =
         static_cast<int>(parser.isSet(help)) + static_cast<int>(parser.isSet(version)) +
         static_cast<int>(parser.isSet(backups)) + static_cast<int>(parser.isSet(restore)) +
-        static_cast<int>(parser.isSet(exportTo));
+        static_cast<int>(parser.isSet(exportTo)) + static_cast<int>(parser.isSet(importFrom));
     if (chosen > 1 || parser.values(restore).size() > 1 || parser.values(exportTo).size() > 1 ||
-        parser.values(format).size() > 1) {
+        parser.values(importFrom).size() > 1 || parser.values(format).size() > 1) {
         context.err << usageError("Es geht nur eine Option auf einmal.");
         return 2;
     }
@@ -153,6 +155,16 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
             context.askPassword = readMasterPassword;
         }
         return exportEntries(toStd(parser.value(exportTo)), *layout, context);
+    }
+    if (parser.isSet(importFrom)) {
+        if (parser.value(importFrom).isEmpty()) {
+            context.err << usageError("Bei der Option „--import“ fehlt der Name einer Datei.");
+            return 2;
+        }
+        if (!context.askPassword) {
+            context.askPassword = readMasterPassword;
+        }
+        return importEntries(toStd(parser.value(importFrom)), context);
     }
     auto engine = context.makeEngine();
     if (parser.isSet(backups)) {

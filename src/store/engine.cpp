@@ -123,6 +123,18 @@ void Engine::RestoreGeneration(const std::string& store, const std::string& gene
     lock.release();
 }
 
+bool Engine::isOpenElsewhere(const std::string& store) {
+    DirectoryLock& lock = lockFor(pathOf(store));
+    if (lock.mode() != DirectoryLock::Mode::None) {
+        return false;
+    }
+    if (!lock.tryExclusive()) {
+        return true;
+    }
+    lock.release();
+    return false;
+}
+
 void Engine::CreateStore(const std::string& name) {
     const std::filesystem::path store = pathOf(name);
     if (!lock_.tryExclusive()) {

@@ -60,6 +60,10 @@ class Engine {
     // Lets tests make a step of a restore fail.
     void setRestoreHook(RestoreHook hook) { restoreHook_ = std::move(hook); }
 
+    // Whether another running Merkbox has the store open now, for a command that refuses to
+    // work beside one.
+    bool isOpenElsewhere(const std::string& store);
+
     // Creates a fresh store under the name, atomically: it is written and flushed under a
     // temporary name and then put in place without replacing anything (see
     // placeWithoutReplacing), so no half-made store is ever seen. Does nothing while another

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "secret/secret_memory.h"
+
+namespace merkbox::cli {
+
+// A fault in a CSV file, with the line it is on (counted from 1).
+class CsvError : public std::runtime_error {
+  public:
+    CsvError(int line, const std::string& what) : std::runtime_error(what), line_(line) {}
+    int line() const { return line_; }
+
+  private:
+    int line_;
+};
+
+struct CsvRow {
+    int line = 0;  // where the row starts
+    std::vector<secret::SecretString> fields;
+};
+
+// Reads CSV as RFC 4180 writes it, and as other programs do: UTF-8 with or without a byte order
+// mark, fields separated by the comma, semicolon or tab that the header line uses most, lines
+// ended by LF or CRLF, quoted fields with doubled quotes and line breaks inside. Empty lines are
+// passed over. Every row must have as many fields as the first. Invalid UTF-8, an unterminated
+// quote, a quote followed by anything but a separator or a line end, or a row of another width
+// is a CsvError naming its line.
+std::vector<CsvRow> readCsv(const secret::SecretString& text);
+
+}  // namespace merkbox::cli
