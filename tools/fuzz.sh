@@ -36,7 +36,7 @@ if [ "${MERKBOX_FUZZER_BUILT:-}" != 1 ]; then
     "$here/install-deps.sh" --test
     echo "=== fuzz build"
     (cd "$root" && cmake --preset asan >/dev/null)
-    cmake --build "$build" --target merkbox_store_fuzzer
+    cmake --build "$build" --target merkbox_store_fuzzer merkbox_import_fuzzer
 fi
 
 # fsync is all but free in memory; the store flushes on every start-up.
@@ -97,4 +97,42 @@ rm -rf "$build/grown-corpus"
 cp -r "$work/corpus" "$build/grown-corpus"
 echo "fuzz: ${runs:-0} executions, $crashes crashes in $elapsed s" \
     "($(( ${runs:-0} / (elapsed > 0 ? elapsed : 1) )) per second)"
-[ "$crashes" -eq 0 ]
+
+# The import's CSV reader: no store, so its inputs are cheap and a run does many more.
+if [ "${1:-}" = "--ci" ]; then
+    import_limits=(-seed=1 -runs=200000)
+elif [ "$seconds" -eq 0 ]; then
+    import_limits=("${limits[@]}")
+else
+    import_limits=(-max_total_time="$seconds")
+fi
+cp -r "$root/fuzz/import_corpus" "$work/import_corpus"
+mkdir "$work/import_findings"
+import_status=0
+import_started=$SECONDS
+(
+    cd "$work"
+    ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        "$build/fuzz/merkbox_import_fuzzer" "${import_limits[@]}" -timeout="$timeout" \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/import_findings/" \
+        import_corpus
+) >"$work/import_log" 2>&1 || import_status=$?
+import_elapsed=$((SECONDS - import_started))
+import_runs="$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)/\1/p' "$work/import_log" |
+    tail -n 1)"
+import_crashes=0
+for finding in "$work"/import_findings/*; do
+    [ -e "$finding" ] && import_crashes=$((import_crashes + 1))
+done
+if [ "$import_status" -ne 0 ] && [ "$import_crashes" -eq 0 ]; then
+    import_crashes=1
+fi
+if [ "$import_crashes" -ne 0 ]; then
+    tail -n 60 "$work/import_log"
+    mkdir -p "$build/findings"
+    cp "$work"/import_findings/* "$build/findings/" 2>/dev/null || true
+    echo "Findings kept in $build/findings"
+fi
+echo "import fuzz: ${import_runs:-0} executions, $import_crashes crashes in $import_elapsed s"
+[ "$crashes" -eq 0 ] && [ "$import_crashes" -eq 0 ]

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <exception>
 
+#include "cli/csv.h"
 #include "command_texts.h"
-#include "csv.h"
 #include "session/session.h"
 #include "store/schema.h"
 #include "store/store_error.h"
@@ -35,6 +35,7 @@ struct Layout {
 };
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::size_t kProgressEvery = 5000;
 
 constexpr std::array<Layout, 3> kLayouts = {{
     {"keepassxc", "Group,Title,Username,Password,URL,Notes,TOTP,Icon,Last Modified,Created", 10, 1,
@@ -141,7 +142,11 @@ int exportEntries(const std::string& file, CsvLayout layout, CommandContext& con
             line.clear();
             appendRow(line, columns, entry);
             written = writeAll(descriptor, line);
-            ++count;
+            // A long export says how far it has come.
+            if (++count % kProgressEvery == 0) {
+                context.err << "merkbox: " << count << " Einträge ausgegeben …\n";
+                context.err.flush();
+            }
         });
         secret::wipe(line);
     } catch (const store::StoreError& error) {

@@ -14,8 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/csv_reader.h"
+#include "cli/import_rows.h"
 #include "command_texts.h"
-#include "csv_reader.h"
 #include "session/session.h"
 #include "store/backups.h"
 #include "store/schema.h"
@@ -28,130 +29,7 @@ namespace merkbox::cli {
 namespace {
 
 const std::string kNothingRead = "Es wurde nichts eingelesen.";
-
-// A layout as its header names its columns (in lower case); the columns Merkbox takes, and those
-// whose content it cannot keep.
-struct ImportLayout {
-    std::string_view name;
-    std::vector<std::string_view> columns;
-    std::vector<std::string_view> optional;
-    std::string_view nameColumn;
-    std::string_view accountColumn;
-    std::string_view pinColumn;
-    std::string_view urlColumn;
-    std::vector<std::string_view> lostColumns;
-};
-
-const std::array<ImportLayout, 4>& importLayouts() {
-    static const std::array<ImportLayout, 4> layouts = {{
-        {"KeePassXC",
-         {"group", "title", "username", "password", "url", "notes", "totp", "icon", "last modified",
-          "created"},
-         {},
-         "title",
-         "username",
-         "password",
-         "url",
-         {"url", "notes", "totp"}},
-        {"Bitwarden",
-         {"folder", "favorite", "type", "name", "notes", "fields", "reprompt", "login_uri",
-          "login_username", "login_password", "login_totp"},
-         {},
-         "name",
-         "login_username",
-         "login_password",
-         "login_uri",
-         {"notes", "fields", "login_uri", "login_totp"}},
-        {"Chrome",
-         {"name", "url", "username", "password"},
-         {"note"},
-         "name",
-         "username",
-         "password",
-         "url",
-         {"url", "note"}},
-        {"Firefox",
-         {"url", "username", "password", "httprealm", "formactionorigin", "guid", "timecreated",
-          "timelastused", "timepasswordchanged"},
-         {},
-         "",
-         "username",
-         "password",
-         "url",
-         {"url", "httprealm", "formactionorigin"}},
-    }};
-    return layouts;
-}
-
-std::string lowerTrimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
-// Where each column of the layout lies in the file; nothing when the header is not the layout's.
-std::optional<std::vector<std::string>> matchHeader(const ImportLayout& layout,
-                                                    const std::vector<std::string>& header) {
-    std::vector<std::string> names = header;
-    std::sort(names.begin(), names.end());
-    if (std::adjacent_find(names.begin(), names.end()) != names.end()) {
-        return std::nullopt;
-    }
-    for (const auto& column : layout.columns) {
-        if (!std::binary_search(names.begin(), names.end(), std::string(column))) {
-            return std::nullopt;
-        }
-    }
-    for (const auto& name : names) {
-        const bool known =
-            std::find(layout.columns.begin(), layout.columns.end(), name) != layout.columns.end() ||
-            std::find(layout.optional.begin(), layout.optional.end(), name) !=
-                layout.optional.end();
-        if (!known) {
-            return std::nullopt;
-        }
-    }
-    return header;
-}
-
-std::string layoutList() {
-    std::string list;
-    const auto& layouts = importLayouts();
-    for (std::size_t index = 0; index < layouts.size(); ++index) {
-        list += index == 0 ? "" : index + 1 == layouts.size() ? " und " : ", ";
-        list += std::string(layouts[index].name) + " (";
-        for (std::size_t column = 0; column < layouts[index].columns.size(); ++column) {
-            list += (column == 0 ? "" : ",") + std::string(layouts[index].columns[column]);
-        }
-        for (const auto& column : layouts[index].optional) {
-            list += ",[" + std::string(column) + "]";
-        }
-        list += ")";
-    }
-    return list;
-}
-
-// The host of an address, as a name for an entry that has none.
-std::string hostOf(std::string_view url) {
-    if (const auto scheme = url.find("://"); scheme != std::string_view::npos) {
-        url.remove_prefix(scheme + 3);
-    }
-    url = url.substr(0, url.find_first_of("/?#"));
-    if (const auto user = url.rfind('@'); user != std::string_view::npos) {
-        url.remove_prefix(user + 1);
-    }
-    if (!url.empty() && url.front() != '[') {
-        url = url.substr(0, url.find(':'));
-    }
-    return std::string(url);
-}
+constexpr std::size_t kProgressFrom = 1000;
 
 struct ReadFile {
     secret::SecretString text;
@@ -198,11 +76,6 @@ struct Prepared {
     std::size_t lossyRows = 0;
     std::size_t duplicates = 0;
 };
-
-std::size_t columnOf(const std::vector<std::string>& header, std::string_view name) {
-    const auto found = std::find(header.begin(), header.end(), std::string(name));
-    return found == header.end() ? header.size() : static_cast<std::size_t>(found - header.begin());
-}
 
 secret::SecretString dedupeKey(const store::PlainEntry& entry) {
     secret::SecretString key;
@@ -257,37 +130,15 @@ int importEntries(const std::string& file, CommandContext& context) {
         context.err << "merkbox: " << read.problem << " " << kNothingRead << "\n";
         return 1;
     }
-    std::vector<CsvRow> rows;
+    ImportTable table;
     try {
-        rows = readCsv(read.text);
+        table = readImport(read.text);
     } catch (const CsvError& error) {
         context.err << "merkbox: " << quoted(file) << ", Zeile " << error.line() << ": "
                     << error.what() << " " << kNothingRead << "\n";
         return 1;
     }
     secret::wipe(read.text);
-    if (rows.empty()) {
-        context.err << "merkbox: " << quoted(file) << " ist leer. " << kNothingRead << "\n";
-        return 1;
-    }
-    std::vector<std::string> header;
-    for (const auto& field : rows.front().fields) {
-        header.push_back(lowerTrimmed(field));
-    }
-    const ImportLayout* layout = nullptr;
-    for (const auto& candidate : importLayouts()) {
-        if (matchHeader(candidate, header)) {
-            layout = &candidate;
-            break;
-        }
-    }
-    if (layout == nullptr) {
-        context.err << "merkbox: " << quoted(file)
-                    << ", Zeile 1: Die Kopfzeile passt zu keinem bekannten Aufbau. Merkbox liest "
-                       "die CSV-Dateien von "
-                    << layoutList() << ", auch seine eigenen. " << kNothingRead << "\n";
-        return 1;
-    }
 
     auto engine = context.makeEngine();
     if (engine->isOpenElsewhere(std::string(store::kStoreFileName))) {
@@ -330,37 +181,21 @@ int importEntries(const std::string& file, CommandContext& context) {
         session.forEachEntry(
             [&](const store::PlainEntry& entry) { known.insert(dedupeKey(entry)); });
 
-        const std::size_t nameColumn = columnOf(header, layout->nameColumn);
-        const std::size_t accountColumn = columnOf(header, layout->accountColumn);
-        const std::size_t pinColumn = columnOf(header, layout->pinColumn);
-        const std::size_t urlColumn = columnOf(header, layout->urlColumn);
         Prepared prepared;
-        for (std::size_t index = 1; index < rows.size(); ++index) {
-            const auto& fields = rows[index].fields;
-            const auto text = [&](std::size_t column) {
-                return column < fields.size()
-                           ? std::string(fields[column].data(), fields[column].size())
-                           : std::string();
-            };
-            store::PlainEntry entry{text(nameColumn), text(accountColumn), text(pinColumn)};
-            if (entry.name->empty()) {
-                entry.name = hostOf(text(urlColumn));
-            }
-            if (entry.name->empty()) {
-                entry.name = "Zeile " + std::to_string(rows[index].line);
-            }
-            bool lossy = false;
-            for (const auto& lost : layout->lostColumns) {
-                const std::size_t column = columnOf(header, lost);
-                lossy = lossy || (column < fields.size() && !fields[column].empty());
-            }
-            if (!known.insert(dedupeKey(entry)).second) {
+        for (auto& row : table.rows) {
+            if (!known.insert(dedupeKey(row.entry)).second) {
                 ++prepared.duplicates;
-                wipeEntry(entry);
+                wipeEntry(row.entry);
                 continue;
             }
-            prepared.lossyRows += lossy ? 1 : 0;
-            prepared.entries.push_back(std::move(entry));
+            prepared.lossyRows += row.lossy ? 1 : 0;
+            prepared.entries.push_back(std::move(row.entry));
+        }
+        // Sealing thousands of values takes a moment: the user learns what is going on.
+        if (prepared.entries.size() >= kProgressFrom) {
+            context.err << "merkbox: " << prepared.entries.size()
+                        << " Einträge werden verschlüsselt und gespeichert …\n";
+            context.err.flush();
         }
         if (!prepared.entries.empty()) {
             session.addEntries(prepared.entries);
