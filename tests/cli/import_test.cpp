@@ -33,7 +33,14 @@ struct Outcome {
 Outcome runWith(const std::vector<std::string>& arguments, std::deque<std::string> passwords) {
     std::ostringstream out;
     std::ostringstream err;
-    cli::CommandContext context{out, err, [] { return testEngine(); },
+    cli::CommandContext context{out, err,
+                                [] {
+                                    auto engine = testEngine();
+                                    // A new store's verifier made cheaply, as in the windows'
+                                    // tests.
+                                    engine->vault().setCostForTests(kTestCost);
+                                    return engine;
+                                },
                                 [&](const std::string&) -> std::optional<secret::SecretString> {
                                     if (passwords.empty()) {
                                         return std::nullopt;

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "support/store_fixture.h"
+#include "support/typing_model.h"
+#include "support/windows_fixture.h"
+
+// What was imported is what the windows show: the unlock gives no message, and the reveal shows
+// each entry's values as they stood in the file.
+
+namespace merkbox::testing {
+namespace {
+
+class ImportedEntriesTest : public WindowsTest {};
+
+TEST_F(ImportedEntriesTest, UnlockWithoutAMessageAndRevealTheValues) {
+    writeBytes("daten.csv",
+               "name,url,username,password\n"
+               "Bank,,DE00 1234,4711\n"
+               "\"Grüße, 🔑\",https://x.example,\"  vorne\",\"p\"\"w\"\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    std::vector<std::string> passwords = {"Neu12345", "Neu12345"};
+    cli::CommandContext context{out, err,
+                                [] {
+                                    auto engine = testEngine();
+                                    // The new store's verifier made cheaply, as in the windows'
+                                    // tests.
+                                    engine->vault().setCostForTests(kTestCost);
+                                    return engine;
+                                },
+                                [&](const std::string&) -> std::optional<secret::SecretString> {
+                                    if (passwords.empty()) {
+                                        return std::nullopt;
+                                    }
+                                    secret::SecretString next(passwords.back().begin(),
+                                                              passwords.back().end());
+                                    passwords.pop_back();
+                                    return next;
+                                },
+                                STDOUT_FILENO};
+    ASSERT_EQ(cli::runCommandLine({"--import", "daten.csv"}, context), 0) << err.str();
+
+    restart();
+    type(frage().Textpwfrage, "Neu12345");
+    frage().Command3.click();
+    ASSERT_TRUE(merkbox().enabled());
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+    EXPECT_EQ(merkbox().Combo1.items(), (std::vector<std::string>{"Bank", "Grüße, 🔑"}));
+
+    userClick(merkbox().Check1);
+    type(merkbox().Text7, "Neu12345");
+    merkbox().Command9.click();
+    EXPECT_EQ(merkbox().Text5.passwordChar(), "");
+    EXPECT_EQ(merkbox().Text4.passwordChar(), "");
+    EXPECT_EQ(merkbox().Text5.text(), "DE00 1234");
+    EXPECT_EQ(merkbox().Text4.text(), "4711");
+    merkbox().Combo1.userSelect(1);
+    EXPECT_EQ(merkbox().Text6.text(), "Grüße, 🔑");
+    EXPECT_EQ(merkbox().Text5.text(), "  vorne");
+    EXPECT_EQ(merkbox().Text4.text(), "p\"w");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+}  // namespace
+}  // namespace merkbox::testing
