@@ -1,5 +1,7 @@
 #include "command_texts.h"
 
+#include <cerrno>
+
 #include "version.h"
 
 namespace merkbox::cli {
@@ -43,6 +45,27 @@ std::string versionText() {
 
 std::string usageError(const std::string& problem) {
     return "merkbox: " + problem + "\nHilfe gibt „merkbox --help“.\n";
+}
+
+std::string reasonOf(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "Es fehlt die Berechtigung dafür.";
+        case EISDIR:
+            return "Unter diesem Namen liegt ein Ordner.";
+        case ENOSPC:
+            return "Der Datenträger ist voll.";
+        case EROFS:
+            return "Der Datenträger ist schreibgeschützt.";
+        case ENOENT:
+        case ENOTDIR:
+            return "Der Ordner dafür fehlt.";
+        case ELOOP:
+            return "Unter diesem Namen liegt eine Verknüpfung.";
+        default:
+            return "Das System meldet den Fehler " + std::to_string(error) + ".";
+    }
 }
 
 std::string quoted(const std::string& text) {

@@ -114,10 +114,11 @@ int exportEntries(const std::string& file, CsvLayout layout, CommandContext& con
         descriptor =
             ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (descriptor < 0) {
+            const int error = errno;
             context.err << "merkbox: Die Datei " << quoted(file)
-                        << (errno == EEXIST ? " gibt es schon; Merkbox überschreibt keine Datei."
-                                            : std::string(" kann nicht angelegt werden: ") +
-                                                  std::strerror(errno) + ".")
+                        << (error == EEXIST
+                                ? std::string(" gibt es schon; Merkbox überschreibt keine Datei.")
+                                : " kann nicht angelegt werden: " + reasonOf(error))
                         << " Es wurde nichts ausgegeben.\n";
             return 1;
         }

@@ -40,10 +40,10 @@ ReadFile readWholeFile(const std::string& file) {
     ReadFile read;
     const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        read.problem = errno == ENOENT
-                           ? "Die Datei " + quoted(file) + " gibt es nicht."
-                           : "Die Datei " + quoted(file) +
-                                 " kann nicht gelesen werden: " + std::strerror(errno) + ".";
+        const int error = errno;
+        read.problem = error == ENOENT ? "Die Datei " + quoted(file) + " gibt es nicht."
+                                       : "Die Datei " + quoted(file) +
+                                             " kann nicht gelesen werden: " + reasonOf(error);
         return read;
     }
     struct stat status {};
@@ -57,8 +57,8 @@ ReadFile readWholeFile(const std::string& file) {
             continue;
         }
         if (got < 0) {
-            read.problem = "Die Datei " + quoted(file) +
-                           " kann nicht gelesen werden: " + std::strerror(errno) + ".";
+            read.problem =
+                "Die Datei " + quoted(file) + " kann nicht gelesen werden: " + reasonOf(errno);
             break;
         }
         if (got == 0) {

@@ -242,6 +242,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "„daten.csv“, Zeile 3: Die Zeile ist kein gültiges UTF-8."}),
     CaseName());
 
+TEST_F(ImportTest, AFileThatCannotBeReadIsNamedWithTheCause) {
+    writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
+    std::filesystem::create_directory("daten.csv");
+    const auto before = folderContents(".");
+    const Outcome refused = runWith({"--import", "daten.csv"}, {kMasterPassword});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err,
+              "merkbox: Die Datei „daten.csv“ kann nicht gelesen werden: Unter diesem Namen "
+              "liegt ein Ordner. Es wurde nichts eingelesen.\n");
+    EXPECT_TRUE(folderContents(".") == before);
+}
+
 TEST_F(ImportTest, AWrongPasswordOrAnotherMerkboxChangesNothing) {
     writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
     writeBytes("daten.csv", "name,url,username,password\nMail,,anna,pw\n");
