@@ -86,10 +86,23 @@ void FormView::connectUserInput(ui::Control& control, QWidget& widget) {
         }
         case ui::ControlKind::CheckBox: {
             auto& box = static_cast<ui::CheckBox&>(control);
+            // A click toggles the box and then reports the click; assistive technology's toggle
+            // action (AT-SPI) only toggles it. Either way the control learns the new value once:
+            // a value it already holds raises nothing, so the mirroring of the control's value
+            // back into the widget does not come round again.
+            const auto take = [this, &box, &widget](bool checked) {
+                if (box.value() == (checked ? 1 : 0)) {
+                    return;
+                }
+                runHandler([&] { box.setValue(checked ? 1 : 0); });
+                // The widget shows what the control holds, whatever the handler did.
+                if (form_ != nullptr) {
+                    applyControlProperty(box, widget, ui::Property::Value);
+                }
+            };
+            connect(qobject_cast<QCheckBox*>(&widget), &QCheckBox::toggled, this, take);
             connect(qobject_cast<QCheckBox*>(&widget), &QCheckBox::clicked, this,
-                    [this, &box, &widget](bool checked) {
-                        runHandler([&] { box.setValue(checked ? 1 : 0); });
-                        // The widget shows what the control holds, whatever the handler did.
+                    [this, &box, &widget](bool) {
                         if (form_ != nullptr) {
                             applyControlProperty(box, widget, ui::Property::Value);
                         }

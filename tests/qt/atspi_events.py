@@ -25,6 +25,7 @@ PIN = "Pw5R"
 SECRETS = [PASSWORD, ACCOUNT, PIN]
 
 events = []
+revealed_from = 0
 
 
 def on_event(event):
@@ -124,6 +125,7 @@ def start(binary, folder):
 
 
 def main():
+    global revealed_from
     binary = os.path.abspath(sys.argv[1])
     Atspi.init()
     listener = Atspi.EventListener.new(on_event)
@@ -161,17 +163,23 @@ def main():
         wait_for_state("PIN / ID in Klartext", Atspi.StateType.ENABLED)
         press("PIN / ID in Klartext")
         type_text(PASSWORD)
+        pump(1.0)
+        # From here on the account number and the PIN are shown in plain text on purpose: a
+        # screen reader may read them now, as anyone may who looks at the screen.
+        revealed_from = len(events)
         key(RETURN)
+        pump(3.0)
         press("Programm beenden")
         program.wait(timeout=30)
 
     listener.deregister("object:text-changed")
     leaks = []
     typed = 0
-    for kind, role, text in events:
+    for index, (kind, role, text) in enumerate(events):
         if kind.startswith("object:text-changed"):
             typed += 1
-        if any(secret in text for secret in SECRETS):
+        secrets = SECRETS if index < revealed_from else [PASSWORD]
+        if any(secret in text for secret in secrets):
             leaks.append((kind, role, text))
         elif (kind.startswith("object:text-changed") and role == Atspi.Role.PASSWORD_TEXT
               and text.strip("#")):
@@ -186,6 +194,10 @@ def main():
         print(f"  {kind} from {role.value_nick if role else '?'}: {len(text)} characters")
     if typed == 0:
         raise SystemExit("no text event reached the listener: the bus does not work")
+    # The reveal went through (the toggle of assistive technology reaches the window): the
+    # values it shows are heard after it, and only after it.
+    if not any(ACCOUNT in text for _, _, text in events[revealed_from:]):
+        raise SystemExit("the reveal showed no value: the walk went astray")
     expected = 4 * len(PASSWORD) + len(ACCOUNT) + len(PIN)
     if masked < expected:
         raise SystemExit(f"only {masked} of {expected} masked insertions: the walk went astray")

@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,6 +143,21 @@ TEST_F(QtWidgetsTest, UserActionsReachTheirControls) {
 
     EXPECT_EQ(form.log,
               (Log{"Check1_Click 1", "Check1_Click 0", "Combo1_Click Bank", "Command9_Click"}));
+}
+
+// Assistive technology's toggle action (AT-SPI's, through Qt's accessible button) toggles the
+// box without a click: the control learns it all the same, once.
+TEST_F(QtWidgetsTest, AToggleWithoutAClickReachesTheCheckBox) {
+    auto* check = widgetOf<QCheckBox>(form.Check1);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(check);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(form.Check1.value(), 1);
+    EXPECT_TRUE(check->isChecked());
+    check->toggle();
+    EXPECT_EQ(form.Check1.value(), 0);
+    EXPECT_EQ(form.log, (Log{"Check1_Click 1", "Check1_Click 0"}));
 }
 
 TEST_F(QtWidgetsTest, TabFollowsTheTabIndexAndTheFormKnowsWhereTheFocusIs) {
