@@ -32,8 +32,17 @@ constexpr std::array<std::string_view, 18> kQtWindowOptions = {
     "-sync",          "-nograb",
 };
 
+// Qt takes its options with one dash or two ("-platform", "--platform").
+std::string_view qtOptionName(const std::string& argument) {
+    std::string_view name = std::string_view(argument).substr(0, argument.find('='));
+    if (name.substr(0, 2) == "--") {
+        name.remove_prefix(1);
+    }
+    return name;
+}
+
 bool isQtWindowOption(const std::string& argument) {
-    const std::string_view name = std::string_view(argument).substr(0, argument.find('='));
+    const std::string_view name = qtOptionName(argument);
     return std::find(kQtWindowOptions.begin(), kQtWindowOptions.end(), name) !=
            kQtWindowOptions.end();
 }
@@ -80,8 +89,9 @@ bool asksForCommandLine(const std::vector<std::string>& arguments) {
         }
         // The option's value, where it is given as the next argument.
         const std::string& option = arguments[index];
-        if (option.find('=') == std::string::npos && option != "-reverse" && option != "-sync" &&
-            option != "-nograb") {
+        const std::string_view name = qtOptionName(option);
+        if (option.find('=') == std::string::npos && name != "-reverse" && name != "-sync" &&
+            name != "-nograb") {
             ++index;
         }
     }

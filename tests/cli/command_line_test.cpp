@@ -72,6 +72,8 @@ TEST(CommandLineChoiceTest, OnlyQtsOwnWindowOptionsOpenTheWindows) {
     EXPECT_FALSE(cli::asksForCommandLine(Arguments{}));
     EXPECT_FALSE(cli::asksForCommandLine(Arguments{"-platform", "xcb"}));
     EXPECT_FALSE(cli::asksForCommandLine(Arguments{"-style=Fusion", "-reverse"}));
+    EXPECT_FALSE(cli::asksForCommandLine(Arguments{"--platform", "offscreen", "--reverse"}));
+    EXPECT_TRUE(cli::asksForCommandLine(Arguments{"--reverse", "--backups"}));
     EXPECT_TRUE(cli::asksForCommandLine(Arguments{"--backups"}));
     EXPECT_TRUE(cli::asksForCommandLine(Arguments{"-platform", "xcb", "--help"}));
     EXPECT_TRUE(cli::asksForCommandLine(Arguments{"Merkbox.mdb"}));
