@@ -168,7 +168,12 @@ def main():
         # screen reader may read them now, as anyone may who looks at the screen.
         revealed_from = len(events)
         key(RETURN)
-        pump(3.0)
+        # The check derives the key from the password first, which takes a while on a busy
+        # machine, all the more under the sanitizers.
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and not any(
+                ACCOUNT in text for _, _, text in events[revealed_from:]):
+            pump(0.2)
         press("Programm beenden")
         program.wait(timeout=30)
 
