@@ -69,8 +69,8 @@ std::string parseProblem(const QCommandLineParser& parser, const QStringList& ar
             if (error.startsWith("Missing value")) {
                 const QString option = argument.section('=', 0, 0);
                 const char* missing = option == "--restore"  ? "der Name einer Sicherung"
-                                      : option == "--export" ? "der Name einer Datei"
-                                                             : "der Name eines Formats";
+                                      : option == "--format" ? "der Name eines Formats"
+                                                             : "der Name einer Datei";
                 return "Bei der Option " + quoted(toStd(option)) + " fehlt " + missing + ".";
             }
             return "Die Option " + quoted(toStd(argument.section('=', 0, 0))) +
