@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "attached_copy.h"
 #include "store/backup_retention.h"
 #include "store/connection.h"
 #include "store/private_file.h"
@@ -48,6 +50,41 @@ void ensureFolder(const fs::path& folder, const fs::path& store) {
     }
 }
 
+bool isFileOf(const fs::path& name, const struct stat& file) {
+    struct stat named {};
+    return ::lstat(name.c_str(), &named) == 0 && named.st_dev == file.st_dev &&
+           named.st_ino == file.st_ino;
+}
+
+// The generations that are the file itself under another name.
+std::vector<fs::path> generationsLinkedTo(const fs::path& store, const struct stat& file) {
+    std::vector<fs::path> linked;
+    for (const auto& generation : listGenerations(store)) {
+        fs::path name = backupFolderOf(store) / generation.file;
+        if (isFileOf(name, file)) {
+            linked.push_back(std::move(name));
+        }
+    }
+    return linked;
+}
+
+// Gives a copy that `write` makes under a temporary name the generation's name in one step, or
+// removes it.
+void placeCopy(const fs::path& generation, const PlacementCalls& calls,
+               const std::function<void(const fs::path& temporary)>& write) {
+    const fs::path temporary = generation.string() + ".neu";
+    ::unlink(temporary.c_str());
+    try {
+        write(temporary);
+        if (!placeWithoutReplacing(temporary, generation, calls)) {
+            throw StoreError(StoreErrorCause::Io, generation, "name taken meanwhile");
+        }
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
 std::optional<fs::path> newestGeneration(const fs::path& store) {
     const auto generations = listGenerations(store);
     if (generations.empty()) {
@@ -59,10 +96,8 @@ std::optional<fs::path> newestGeneration(const fs::path& store) {
 bool holdsSameContent(const Connection& store, const fs::path& generation, const DatabaseKey& key) {
     // A start killed between linking the generation and the rename left the store's file there:
     // the same file, which a second connection could not even read under this one's lock.
-    struct stat linked {};
     struct stat current {};
-    if (::stat(generation.c_str(), &linked) == 0 && ::stat(store.file().c_str(), &current) == 0 &&
-        linked.st_dev == current.st_dev && linked.st_ino == current.st_ino) {
+    if (::stat(store.file().c_str(), &current) == 0 && isFileOf(generation, current)) {
         return true;
     }
     try {
@@ -76,32 +111,23 @@ bool holdsSameContent(const Connection& store, const fs::path& generation, const
 
 // Through SQLite, which keeps its locks on the store; the connection is in no transaction.
 void exportStore(const Connection& source, const fs::path& to, const DatabaseKey& key) {
-    createPrivateFile(to);
-    KeyText keyText = key.keyFor(source.file());
-    Statement attach = source.prepare("ATTACH DATABASE ?1 AS merkbox_generation KEY ?2");
-    attach.bind(1, std::string_view(to.native()));
-    attach.bind(2, keyText.view());
-    attach.step();
-    try {
-        source.keepStoreFormat("merkbox_generation");
-        source.execute("PRAGMA merkbox_generation.journal_mode = OFF");
+    AttachedCopy attached(source, to, key);
+    {
+        // One read transaction, so that the copy is one state of the store.
         source.execute("BEGIN");
-        source.execute("SELECT sqlcipher_export('merkbox_generation')");
-        source.execute("COMMIT");
-    } catch (...) {
         try {
-            source.execute("ROLLBACK");
-        } catch (const StoreError&) {
-            // Not in a transaction: the export failed before it began.
+            attached.exportStore();
+            source.execute("COMMIT");
+        } catch (...) {
+            try {
+                source.execute("ROLLBACK");
+            } catch (const StoreError&) {
+                // The failed statement ended the transaction already.
+            }
+            throw;
         }
-        try {
-            source.execute("DETACH DATABASE merkbox_generation");
-        } catch (const StoreError&) {
-            // Closing the connection detaches it as well.
-        }
-        throw;
     }
-    source.execute("DETACH DATABASE merkbox_generation");
+    attached.detach();
     flushFile(to);
 }
 
@@ -154,9 +180,7 @@ fs::path keepGeneration(const Connection& source, const DatabaseKey& key,
     if (::stat(store.c_str(), &status) != 0) {
         fail(store, "look at store", errno);
     }
-    const fs::path temporary = generation.string() + ".neu";
-    ::unlink(temporary.c_str());
-    try {
+    placeCopy(generation, calls, [&](const fs::path& temporary) {
         if (bytes.copyOf) {
             copyPrivateFile(*bytes.copyOf, temporary);
         } else {
@@ -164,13 +188,7 @@ fs::path keepGeneration(const Connection& source, const DatabaseKey& key,
         }
         narrowToStore(temporary, status);
         verifyCopyOf(source, temporary, key);
-        if (!placeWithoutReplacing(temporary, generation, calls)) {
-            throw StoreError(StoreErrorCause::Io, generation, "name taken meanwhile");
-        }
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
+    });
     flushDirectoryOf(generation);
     return generation;
 }
@@ -212,16 +230,7 @@ std::vector<GenerationName> listGenerations(const fs::path& store) {
 }
 
 bool otherNamesAreGenerations(const fs::path& store, const struct stat& status) {
-    nlink_t ours = 1;
-    for (const auto& generation : listGenerations(store)) {
-        struct stat linked {};
-        const fs::path name = backupFolderOf(store) / generation.file;
-        if (::lstat(name.c_str(), &linked) == 0 && linked.st_dev == status.st_dev &&
-            linked.st_ino == status.st_ino) {
-            ++ours;
-        }
-    }
-    return ours == status.st_nlink;
+    return generationsLinkedTo(store, status).size() + 1 == status.st_nlink;
 }
 
 std::size_t pruneGenerations(const fs::path& store, const DatabaseKey& key,
@@ -268,13 +277,8 @@ void forgetLinkedGeneration(const fs::path& store) {
     if (::lstat(store.c_str(), &status) != 0) {
         return;
     }
-    for (const auto& generation : listGenerations(store)) {
-        const fs::path name = backupFolderOf(store) / generation.file;
-        struct stat linked {};
-        if (::lstat(name.c_str(), &linked) == 0 && linked.st_dev == status.st_dev &&
-            linked.st_ino == status.st_ino) {
-            ::unlink(name.c_str());
-        }
+    for (const auto& name : generationsLinkedTo(store, status)) {
+        ::unlink(name.c_str());
     }
 }
 
@@ -284,17 +288,8 @@ fs::path keepUnreadableStore(const fs::path& store, std::chrono::local_seconds n
     ensureFolder(folder, store);
     fs::path generation = freeName(folder, now);
     if (calls.link(store.c_str(), generation.c_str()) != 0) {
-        const fs::path temporary = generation.string() + ".neu";
-        ::unlink(temporary.c_str());
-        try {
-            copyPrivateFile(store, temporary);
-            if (!placeWithoutReplacing(temporary, generation, calls)) {
-                throw StoreError(StoreErrorCause::Io, generation, "name taken meanwhile");
-            }
-        } catch (...) {
-            ::unlink(temporary.c_str());
-            throw;
-        }
+        placeCopy(generation, calls,
+                  [&](const fs::path& temporary) { copyPrivateFile(store, temporary); });
     }
     flushDirectoryOf(generation);
     return generation;

@@ -4,19 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
-
+#include "attached_copy.h"
+#include "exclusive_transaction.h"
 #include "store/backups.h"
 #include "store/connection.h"
 #include "store/private_file.h"
@@ -52,74 +48,18 @@ void removeStaleCopy(const fs::path& copy) {
     }
 }
 
-// Held from the copy to the rename: SQLite's EXCLUSIVE lock conflicts with every other
-// connection's, so no program reads or writes the store meanwhile, and one that is in the middle
-// of a transaction keeps the store from being replaced at all. The wait is short: compaction is
-// worth a moment of start-up, not a blocked one.
-constexpr std::chrono::milliseconds kLockWait{1000};
-
-class ExclusiveTransaction {
-  public:
-    explicit ExclusiveTransaction(const Connection& connection) : connection_(connection) {
-        connection_.setBusyTimeout(kLockWait);
-        try {
-            connection_.execute("BEGIN EXCLUSIVE");
-        } catch (const StoreError& error) {
-            connection_.setBusyTimeout(Connection::kBusyTimeout);
-            throw StoreError(StoreErrorCause::InUse, connection_.file(),
-                             std::string("another program uses the store: ") + error.what());
-        }
-        connection_.setBusyTimeout(Connection::kBusyTimeout);
-    }
-    ExclusiveTransaction(const ExclusiveTransaction&) = delete;
-    ExclusiveTransaction& operator=(const ExclusiveTransaction&) = delete;
-    ~ExclusiveTransaction() {
-        if (sqlite3_get_autocommit(connection_.handle()) == 0) {
-            try {
-                connection_.execute("ROLLBACK");
-            } catch (const StoreError&) {
-                // Closing the connection ends the transaction as well.
-            }
-        }
-    }
-
-    void commit() { connection_.execute("COMMIT"); }
-
-  private:
-    const Connection& connection_;
-};
-
 // Returns the store's data version at the copy, so that the rename can tell whether another
 // program wrote the store between the copy and the rename.
 std::int64_t writeCopy(const Connection& source, const fs::path& copy, const DatabaseKey& key) {
-    createPrivateFile(copy);
-    // The copy takes the store's salt, so the key derived for the store opens it as well.
-    KeyText keyText = key.keyFor(source.file());
-    Statement attach = source.prepare("ATTACH DATABASE ?1 AS merkbox_copy KEY ?2");
-    attach.bind(1, std::string_view(copy.native()));
-    attach.bind(2, keyText.view());
-    attach.step();
+    AttachedCopy attached(source, copy, key);
     std::int64_t version = 0;
-    try {
-        source.keepStoreFormat("merkbox_copy");
-        // The copy is flushed, verified and only then renamed into place; until then a crash
-        // leaves a stale copy that the next start discards. So its own journal and syncs would
-        // only slow every start down: one transaction, no journal, no syncs.
-        source.execute("PRAGMA merkbox_copy.journal_mode = OFF");
-        source.execute("PRAGMA merkbox_copy.synchronous = OFF");
+    {
         ExclusiveTransaction locked(source);
         version = source.queryInt64("PRAGMA main.data_version");
-        source.execute("SELECT sqlcipher_export('merkbox_copy')");
+        attached.exportStore();
         locked.commit();
-    } catch (...) {
-        try {
-            source.execute("DETACH DATABASE merkbox_copy");
-        } catch (const StoreError&) {
-            // Closing the connection detaches it as well.
-        }
-        throw;
     }
-    source.execute("DETACH DATABASE merkbox_copy");
+    attached.detach();
     return version;
 }
 

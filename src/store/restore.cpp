@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "exclusive_transaction.h"
 #include "store/backups.h"
 #include "store/connection.h"
 #include "store/private_file.h"
@@ -24,9 +25,6 @@ namespace merkbox::store {
 namespace {
 
 namespace fs = std::filesystem;
-
-// As long as a compaction waits for other programs: a restore is worth a moment, not a hang.
-constexpr std::chrono::milliseconds kLockWait{1000};
 
 // The store as the restore finds it: missing, readable (then open), or a file that does not open.
 struct CurrentStore {
@@ -118,13 +116,7 @@ void replaceReadableStore(const Connection& source, const fs::path& copy, const 
         keepGeneration(source, key, now, GenerationBytes{true, std::nullopt}, calls);
     const bool made = before.empty() || kept.filename() != before.front().file;
     try {
-        source.setBusyTimeout(kLockWait);
-        try {
-            source.execute("BEGIN EXCLUSIVE");
-        } catch (const StoreError& error) {
-            throw StoreError(StoreErrorCause::InUse, store,
-                             std::string("another program uses the store: ") + error.what());
-        }
+        const ExclusiveTransaction locked(source);
         if (source.queryInt64("PRAGMA main.data_version") != version) {
             throw StoreError(StoreErrorCause::InUse, store, "written while it was kept");
         }
