@@ -55,6 +55,13 @@ std::string toStd(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
+std::string missingValue(const QString& option) {
+    const char* missing = option == "--restore"  ? "der Name einer Sicherung"
+                          : option == "--format" ? "der Name eines Formats"
+                                                 : "der Name einer Datei";
+    return "Bei der Option " + quoted(toStd(option)) + " fehlt " + missing + ".";
+}
+
 // Qt's own error texts are English; the user reads German ones.
 std::string parseProblem(const QCommandLineParser& parser, const QStringList& arguments) {
     const QStringList unknown = parser.unknownOptionNames();
@@ -67,11 +74,7 @@ std::string parseProblem(const QCommandLineParser& parser, const QStringList& ar
     for (const QString& argument : arguments) {
         if (error.contains("'" + argument.section('=', 0, 0) + "'")) {
             if (error.startsWith("Missing value")) {
-                const QString option = argument.section('=', 0, 0);
-                const char* missing = option == "--restore"  ? "der Name einer Sicherung"
-                                      : option == "--format" ? "der Name eines Formats"
-                                                             : "der Name einer Datei";
-                return "Bei der Option " + quoted(toStd(option)) + " fehlt " + missing + ".";
+                return missingValue(argument.section('=', 0, 0));
             }
             return "Die Option " + quoted(toStd(argument.section('=', 0, 0))) +
                    " nimmt keinen Wert.";
@@ -140,9 +143,15 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
         context.out << versionText();
         return 0;
     }
-    if (parser.isSet(restore) && parser.value(restore).isEmpty()) {
-        context.err << usageError("Bei der Option „--restore“ fehlt der Name einer Sicherung.");
-        return 2;
+    // "--restore=" gives a value, but an empty one.
+    for (const QCommandLineOption* named : {&restore, &exportTo, &importFrom}) {
+        if (parser.isSet(*named) && parser.value(*named).isEmpty()) {
+            context.err << usageError(missingValue("--" + named->names().first()));
+            return 2;
+        }
+    }
+    if (!context.askPassword) {
+        context.askPassword = readMasterPassword;
     }
     if (parser.isSet(format) && !parser.isSet(exportTo)) {
         context.err << usageError("Die Option „--format“ gilt nur mit „--export“.");
@@ -157,23 +166,9 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
                                       "und „chrome“.");
             return 2;
         }
-        if (parser.value(exportTo).isEmpty()) {
-            context.err << usageError("Bei der Option „--export“ fehlt der Name einer Datei.");
-            return 2;
-        }
-        if (!context.askPassword) {
-            context.askPassword = readMasterPassword;
-        }
         return exportEntries(toStd(parser.value(exportTo)), *layout, context);
     }
     if (parser.isSet(importFrom)) {
-        if (parser.value(importFrom).isEmpty()) {
-            context.err << usageError("Bei der Option „--import“ fehlt der Name einer Datei.");
-            return 2;
-        }
-        if (!context.askPassword) {
-            context.askPassword = readMasterPassword;
-        }
         return importEntries(toStd(parser.value(importFrom)), context);
     }
     auto engine = context.makeEngine();

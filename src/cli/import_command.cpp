@@ -4,11 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -18,9 +14,9 @@
 #include "cli/import_rows.h"
 #include "command_texts.h"
 #include "session/session.h"
-#include "store/backups.h"
 #include "store/schema.h"
 #include "store/store_error.h"
+#include "texts/new_password_text.h"
 #include "texts/store_error_text.h"
 #include "unlock.h"
 
@@ -102,16 +98,20 @@ bool askNewPassword(CommandContext& context, secret::SecretString& password) {
     const auto empty = [](const std::optional<secret::SecretString>& text) {
         return !text || text->empty();
     };
-    std::string problem;
+    std::string_view problem;
     if (empty(first) && empty(second)) {
-        problem = "Sie haben kein Passwort eingegeben!";
+        problem = texts::kNoPasswordTyped;
     } else if ((first && *first == store::kNoPasswordSentinel) ||
                (second && *second == store::kNoPasswordSentinel)) {
-        problem = "Das einzelne Zeichen # (Raute) darf nicht als Passwort verwendet werden!";
+        problem = texts::kSentinelRefused;
     } else if (empty(first) || empty(second)) {
-        problem = "Sie müssen das Passwort 2 x eingegeben!";
+        problem = texts::kTypeItTwice;
     } else if (*first != *second) {
-        problem = "Ihre beiden Eingaben sind nicht identisch!";
+        problem = texts::kNotIdentical;
+    }
+    // The blanks the windows end a message with do not belong in a line of the terminal.
+    while (!problem.empty() && problem.back() == ' ') {
+        problem.remove_suffix(1);
     }
     if (!problem.empty()) {
         context.err << "merkbox: " << problem << " " << kNothingRead << "\n";
@@ -159,8 +159,7 @@ int importEntries(const std::string& file, CommandContext& context) {
                 return 1;
             }
             // The way back from an import that was not wanted.
-            store::keepGeneration(storePath, session.engine().databaseKey(),
-                                  session.engine().now());
+            session.keepBackup();
         } else {
             secret::SecretString password;
             if (!askNewPassword(context, password)) {

@@ -118,14 +118,18 @@ void Session::changePassword(std::string_view password) {
     const store::Connection& connection = passwords_.Recordset().connection();
     // The way back should the new password be forgotten: the store under the old one, complete
     // and verified before the change is written. Without it, the change is not made.
-    const auto now = engine_->now();
-    store::keepGeneration(connection.file(), engine_->databaseKey(), now);
+    keepBackup();
     store::changePassword(connection, vault(), password);
     try {
-        store::pruneGenerations(connection.file(), engine_->databaseKey(), now);
+        store::pruneGenerations(connection.file(), engine_->databaseKey(), engine_->now());
     } catch (const store::StoreError&) {
         // Old generations stay until a start can remove them.
     }
+}
+
+void Session::keepBackup() {
+    store::keepGeneration(engine_->pathOf(std::string(store::kStoreFileName)),
+                          engine_->databaseKey(), engine_->now());
 }
 
 }  // namespace merkbox::session

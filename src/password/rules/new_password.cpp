@@ -3,6 +3,7 @@
 #include "password/rules/password_written_elsewhere.h"
 #include "secret/secret_memory.h"
 #include "store/schema.h"
+#include "texts/new_password_text.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
 
@@ -32,25 +33,24 @@ bool checkAndSaveNewPassword(ui::Form& window, ui::TextBox& first, ui::TextBox& 
         const std::string& one = typedFirst.str();
         const std::string& two = typedSecond.str();
         if (one.empty() && two.empty()) {
-            refuse(window, first, "Sie haben kein Passwort eingegeben!");
+            refuse(window, first, std::string(texts::kNoPasswordTyped));
             return;
         }
         if (one == store::kNoPasswordSentinel || two == store::kNoPasswordSentinel) {
             host.beep();
-            host.messageBox(
-                "Das einzelne Zeichen # (Raute) darf nicht als Passwort verwendet werden!  ",
-                ui::Buttons::Ok, ui::Icon::Exclamation);
+            host.messageBox(std::string(texts::kSentinelRefused), ui::Buttons::Ok,
+                            ui::Icon::Exclamation);
             clearBoth(first, second);
             window.setFocus(first);
             return;
         }
         if (one.empty() || two.empty()) {
-            refuse(window, first, "Sie müssen das Passwort 2 x eingegeben!");
+            refuse(window, first, std::string(texts::kTypeItTwice));
             return;
         }
         if (one != two) {
             host.beep();
-            host.messageBox("Ihre beiden Eingaben sind nicht identisch!", ui::Buttons::Ok,
+            host.messageBox(std::string(texts::kNotIdentical), ui::Buttons::Ok,
                             ui::Icon::Exclamation);
             clearBoth(first, second);
             window.setFocus(first);

@@ -69,6 +69,9 @@ class Session {
     // The first master password, stored only while the store still holds the sentinel (see
     // store::saveFirstPassword).
     void saveFirstPassword(std::string_view password);
+    // Keeps the store as it is now as a backup generation, an exported and verified copy (see
+    // store::keepGeneration), before a step that is hard to take back.
+    void keepBackup();
     // A new master password and a new data key, with every entry sealed anew (see
     // store::changePassword). First the store as it is becomes a backup generation, which opens
     // with the old password; where it cannot be made, the password stays as it is.
