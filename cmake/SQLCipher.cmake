@@ -143,4 +143,12 @@ target_compile_definitions(merkbox_sqlcipher PRIVATE
     SQLITE_OMIT_JSON)
 target_compile_options(merkbox_sqlcipher PRIVATE -include stdint.h
     $<$<CONFIG:Release,RelWithDebInfo>:-D_FORTIFY_SOURCE=2 -fstack-protector-strong>)
+if(MERKBOX_SANITIZE)
+    # The amalgamation keeps every undefined-behaviour check, but a failed one traps where it
+    # happens instead of calling the runtime's reporter: with the reporter's calls and their
+    # data, clang took about five minutes for this one file under the fuzzer's coverage, and
+    # one and a half with traps. A trap still ends the test or the fuzz input (SIGILL, with the
+    # address sanitizer's stack); our own code keeps the reporter's messages.
+    target_compile_options(merkbox_sqlcipher PRIVATE -fsanitize-trap=undefined)
+endif()
 target_link_libraries(merkbox_sqlcipher PRIVATE OpenSSL::Crypto)

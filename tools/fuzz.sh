@@ -62,7 +62,7 @@ started=$SECONDS
 (
     cd "$work"
     TMPDIR="$work/tmp" \
-        ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" \
+        ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:handle_sigill=1" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         "$build/fuzz/merkbox_store_fuzzer" -max_total_time="$seconds" "${limits[@]}" -timeout="$timeout" \
         -entropic=0 \
@@ -112,7 +112,7 @@ import_status=0
 import_started=$SECONDS
 (
     cd "$work"
-    ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" \
+    ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:handle_sigill=1" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         "$build/fuzz/merkbox_import_fuzzer" "${import_limits[@]}" -timeout="$timeout" \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/import_findings/" \
