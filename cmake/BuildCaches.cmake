@@ -52,3 +52,44 @@ endfunction()
 set(MERKBOX_STD_HEADERS <filesystem> <functional> <map> <memory> <optional> <string> <vector>)
 set(MERKBOX_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QLabel> <QLineEdit>
     <QPushButton> <QTimer> <QWidget>)
+
+# Test files compiled in batches: each file pays once more for what every test reads (GoogleTest,
+# the store's headers, Qt), so a few files compiled as one take a good part less time. CMake's own
+# unity build names the files by their absolute paths, which would keep ccache from sharing a
+# batch between clones; these batches name them relative to the batch, which lies in the build
+# folder inside the checkout. Files whose names would clash with each other's go into different
+# batches or stay on their own.
+option(MERKBOX_BATCH_TESTS "Compile the test files a few at a time" ON)
+set(MERKBOX_TEST_BATCH_SIZE 4 CACHE STRING "Test files per batch")
+
+# merkbox_batched_sources(OUT NAME SOURCES...): OUT is SOURCES in batches named after NAME.
+function(merkbox_batched_sources out name)
+    if(NOT MERKBOX_BATCH_TESTS)
+        set(${out} ${ARGN} PARENT_SCOPE)
+        return()
+    endif()
+    set(result)
+    set(content)
+    set(count 0)
+    set(index 0)
+    foreach(source IN LISTS ARGN)
+        get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        file(RELATIVE_PATH relative ${CMAKE_CURRENT_BINARY_DIR} ${absolute})
+        string(APPEND content "#include \"${relative}\"\n")
+        math(EXPR count "${count} + 1")
+        if(count EQUAL MERKBOX_TEST_BATCH_SIZE)
+            set(batch ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch_${index}.cpp)
+            file(CONFIGURE OUTPUT ${batch} CONTENT "${content}")
+            list(APPEND result ${batch})
+            math(EXPR index "${index} + 1")
+            set(content)
+            set(count 0)
+        endif()
+    endforeach()
+    if(count GREATER 0)
+        set(batch ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch_${index}.cpp)
+        file(CONFIGURE OUTPUT ${batch} CONTENT "${content}")
+        list(APPEND result ${batch})
+    endif()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()

@@ -21,7 +21,7 @@
 namespace merkbox::testing {
 namespace {
 
-struct Outcome {
+struct ExportOutcome {
     int code = -1;
     std::string out;
     std::string err;
@@ -30,17 +30,17 @@ struct Outcome {
 
 // Values that test the quoting: a comma, a line break, quotes, umlauts and an emoji, an empty
 // PIN, and blanks at the ends, which are kept.
-const std::vector<Entry> kEntries = {
+const std::vector<Entry> kExportedEntries = {
     {"Bank, privat", "DE00 1234", "4711"},
     {"Zeile\r\nzwei", "anna \"die Große\"", ""},
     {"Grüße 🔑", "  vorne", "hinten  "},
 };
 
-Outcome exportWith(const std::vector<std::string>& arguments,
-                   const std::optional<std::string>& password, int output = STDOUT_FILENO) {
+ExportOutcome exportWith(const std::vector<std::string>& arguments,
+                         const std::optional<std::string>& password, int output = STDOUT_FILENO) {
     std::ostringstream out;
     std::ostringstream err;
-    Outcome outcome;
+    ExportOutcome outcome;
     cli::CommandContext context{
         out, err, [] { return testEngine(); },
         [&](const std::string& prompt) -> std::optional<secret::SecretString> {
@@ -77,10 +77,10 @@ class ExportLayoutTest : public TempWorkingDirTest,
                          public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(ExportLayoutTest, WritesEveryEntryInTableOrderIntoAPrivateNewFile) {
-    writeStore("Merkbox.mdb", kEntries);
+    writeStore("Merkbox.mdb", kExportedEntries);
     std::vector<std::string> arguments = {"--export", "alles.csv"};
     arguments.insert(arguments.end(), GetParam().format.begin(), GetParam().format.end());
-    const Outcome exported = exportWith(arguments, std::string(kMasterPassword));
+    const ExportOutcome exported = exportWith(arguments, std::string(kMasterPassword));
     EXPECT_EQ(exported.code, 0) << exported.err;
     EXPECT_EQ(exported.asked, 1);
     EXPECT_EQ(exported.out, "");
@@ -118,11 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
 class ExportTest : public TempWorkingDirTest {};
 
 TEST_F(ExportTest, ToStandardOutputWithTheDash) {
-    writeStore("Merkbox.mdb", {kEntries[0]});
+    writeStore("Merkbox.mdb", {kExportedEntries[0]});
     std::FILE* captured = std::tmpfile();
     ASSERT_NE(captured, nullptr);
-    const Outcome exported = exportWith({"--export", "-", "--format", "chrome"},
-                                        std::string(kMasterPassword), ::fileno(captured));
+    const ExportOutcome exported = exportWith({"--export", "-", "--format", "chrome"},
+                                              std::string(kMasterPassword), ::fileno(captured));
     EXPECT_EQ(exported.code, 0);
     std::rewind(captured);
     char text[256] = {};
@@ -152,7 +152,7 @@ class RefusedExportTest : public TempWorkingDirTest,
 TEST_P(RefusedExportTest, WritesNothing) {
     GetParam().prepare();
     const auto before = folderContents(".");
-    const Outcome refused = exportWith({"--export", "alles.csv"}, GetParam().password);
+    const ExportOutcome refused = exportWith({"--export", "alles.csv"}, GetParam().password);
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.asked, GetParam().asked);
     EXPECT_EQ(refused.out, "");
@@ -163,14 +163,15 @@ TEST_P(RefusedExportTest, WritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedExportTest,
     ::testing::Values(
-        RefusedExport{"WrongPassword", [] { writeStore("Merkbox.mdb", kEntries); },
+        RefusedExport{"WrongPassword", [] { writeStore("Merkbox.mdb", kExportedEntries); },
                       std::string("Falsch1"), 1,
                       "Das Master-Passwort ist falsch. Es wurde nichts ausgegeben."},
-        RefusedExport{"NoPasswordGiven", [] { writeStore("Merkbox.mdb", kEntries); }, std::nullopt,
-                      1, "Es wurde kein Master-Passwort eingegeben. Es wurde nichts ausgegeben."},
+        RefusedExport{"NoPasswordGiven", [] { writeStore("Merkbox.mdb", kExportedEntries); },
+                      std::nullopt, 1,
+                      "Es wurde kein Master-Passwort eingegeben. Es wurde nichts ausgegeben."},
         RefusedExport{"FileExists",
                       [] {
-                          writeStore("Merkbox.mdb", kEntries);
+                          writeStore("Merkbox.mdb", kExportedEntries);
                           writeBytes("alles.csv", "meins");
                       },
                       std::string(kMasterPassword), 0,
@@ -178,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "wurde nichts ausgegeben."},
         RefusedExport{"LinkUnderTheName",
                       [] {
-                          writeStore("Merkbox.mdb", kEntries);
+                          writeStore("Merkbox.mdb", kExportedEntries);
                           std::filesystem::create_symlink("nirgends.csv", "alles.csv");
                       },
                       std::string(kMasterPassword), 0,
@@ -195,11 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A value that does not open ends the export; the half-written file goes again.
 TEST_F(ExportTest, AValueThatDoesNotOpenLeavesNoFile) {
-    writeStore("Merkbox.mdb", kEntries);
+    writeStore("Merkbox.mdb", kExportedEntries);
     executeSql("Merkbox.mdb",
                "UPDATE Haupt SET pin = (SELECT pin FROM Haupt WHERE name = 'Bank, privat') "
                "WHERE name LIKE 'Gr%'");
-    const Outcome refused = exportWith({"--export", "alles.csv"}, std::string(kMasterPassword));
+    const ExportOutcome refused =
+        exportWith({"--export", "alles.csv"}, std::string(kMasterPassword));
     EXPECT_EQ(refused.code, 1);
     EXPECT_NE(refused.err.find("Die Datei wurde wieder gelöscht.\n"), std::string::npos)
         << refused.err;

@@ -23,14 +23,15 @@
 namespace merkbox::testing {
 namespace {
 
-struct Outcome {
+struct ImportOutcome {
     int code = -1;
     std::string out;
     std::string err;
 };
 
 // Runs the command with the passwords given in turn to whatever it asks.
-Outcome runWith(const std::vector<std::string>& arguments, std::deque<std::string> passwords) {
+ImportOutcome runWith(const std::vector<std::string>& arguments,
+                      std::deque<std::string> passwords) {
     std::ostringstream out;
     std::ostringstream err;
     cli::CommandContext context{out, err,
@@ -51,7 +52,7 @@ Outcome runWith(const std::vector<std::string>& arguments, std::deque<std::strin
                                     return next;
                                 },
                                 STDOUT_FILENO};
-    Outcome outcome;
+    ImportOutcome outcome;
     outcome.code = cli::runCommandLine(arguments, context);
     outcome.out = out.str();
     outcome.err = err.str();
@@ -87,7 +88,8 @@ TEST_F(ImportTest, ARoundTripThroughEachLayoutKeepsEveryValue) {
         const std::filesystem::path fresh = std::string("frisch-") + format;
         std::filesystem::create_directory(fresh);
         std::filesystem::current_path(fresh);
-        const Outcome imported = runWith({"--import", "../" + first}, {"Neu12345", "Neu12345"});
+        const ImportOutcome imported =
+            runWith({"--import", "../" + first}, {"Neu12345", "Neu12345"});
         EXPECT_EQ(imported.code, 0) << imported.err;
         EXPECT_EQ(imported.out, "3 Einträge hinzugefügt, 0 gleiche Zeilen übersprungen.\n");
         EXPECT_EQ(entriesOpenedWith("Neu12345"), kEntries);
@@ -115,7 +117,7 @@ class ImportLayoutTest : public TempWorkingDirTest,
 TEST_P(ImportLayoutTest, IsRecognisedByItsHeader) {
     writeStore("Merkbox.mdb", {{"Alt", "1", "2"}});
     writeBytes("daten.csv", GetParam().csv);
-    const Outcome imported = runWith({"--import", "daten.csv"}, {kMasterPassword});
+    const ImportOutcome imported = runWith({"--import", "daten.csv"}, {kMasterPassword});
     EXPECT_EQ(imported.code, 0) << imported.err;
     std::vector<Entry> expected = {{"Alt", "1", "2"}};
     expected.insert(expected.end(), GetParam().entries.begin(), GetParam().entries.end());
@@ -177,7 +179,7 @@ TEST_F(ImportTest, IdenticalRowsAreSkippedAgainstTheStoreAndEachOther) {
                "Mail,,anna,pw\n"
                "Mail,,anna,pw\n"
                "Mail,,anna,anders\n");
-    const Outcome imported = runWith({"--import", "daten.csv"}, {kMasterPassword});
+    const ImportOutcome imported = runWith({"--import", "daten.csv"}, {kMasterPassword});
     EXPECT_EQ(imported.code, 0) << imported.err;
     EXPECT_EQ(imported.out, "2 Einträge hinzugefügt, 2 gleiche Zeilen übersprungen.\n");
     EXPECT_EQ(entriesOpenedWith(kMasterPassword), (std::vector<Entry>{{"Bank", "DE00 1234", "4711"},
@@ -209,7 +211,7 @@ TEST_P(BadImportTest, ChangesNothing) {
         writeBytes("daten.csv", GetParam().csv);
     }
     const auto before = folderContents(".");
-    const Outcome refused = runWith({"--import", "daten.csv"}, {kMasterPassword});
+    const ImportOutcome refused = runWith({"--import", "daten.csv"}, {kMasterPassword});
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
@@ -246,7 +248,7 @@ TEST_F(ImportTest, AFileThatCannotBeReadIsNamedWithTheCause) {
     writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
     std::filesystem::create_directory("daten.csv");
     const auto before = folderContents(".");
-    const Outcome refused = runWith({"--import", "daten.csv"}, {kMasterPassword});
+    const ImportOutcome refused = runWith({"--import", "daten.csv"}, {kMasterPassword});
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.err,
               "merkbox: Die Datei „daten.csv“ kann nicht gelesen werden: Unter diesem Namen "
@@ -258,14 +260,14 @@ TEST_F(ImportTest, AWrongPasswordOrAnotherMerkboxChangesNothing) {
     writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
     writeBytes("daten.csv", "name,url,username,password\nMail,,anna,pw\n");
     const auto before = folderContents(".");
-    const Outcome wrong = runWith({"--import", "daten.csv"}, {"Falsch1"});
+    const ImportOutcome wrong = runWith({"--import", "daten.csv"}, {"Falsch1"});
     EXPECT_EQ(wrong.code, 1);
     EXPECT_EQ(wrong.err, "merkbox: Das Master-Passwort ist falsch. Es wurde nichts eingelesen.\n");
     EXPECT_TRUE(folderContents(".") == before);
     {
         store::Engine other{testKey()};
         const store::Database open = other.OpenDatabase("Merkbox.mdb");
-        const Outcome refused = runWith({"--import", "daten.csv"}, {kMasterPassword});
+        const ImportOutcome refused = runWith({"--import", "daten.csv"}, {kMasterPassword});
         EXPECT_EQ(refused.code, 1);
         EXPECT_EQ(refused.err,
                   "merkbox: Die Datei „Merkbox.mdb“ ist in einem anderen Merkbox-Programm "
@@ -277,19 +279,19 @@ TEST_F(ImportTest, AWrongPasswordOrAnotherMerkboxChangesNothing) {
 // In a folder without a store, the new master password follows the first start's rules.
 TEST_F(ImportTest, ANewStoreNeedsTheNewPasswordTwiceAlike) {
     writeBytes("daten.csv", "name,url,username,password\nMail,,anna,pw\n");
-    const Outcome different = runWith({"--import", "daten.csv"}, {"Neu12345", "Neu54321"});
+    const ImportOutcome different = runWith({"--import", "daten.csv"}, {"Neu12345", "Neu54321"});
     EXPECT_EQ(different.code, 1);
     EXPECT_EQ(different.err,
               "merkbox: Ihre beiden Eingaben sind nicht identisch! Es wurde nichts eingelesen.\n");
-    const Outcome sentinel = runWith({"--import", "daten.csv"}, {"#", "#"});
+    const ImportOutcome sentinel = runWith({"--import", "daten.csv"}, {"#", "#"});
     EXPECT_EQ(sentinel.err,
               "merkbox: Das einzelne Zeichen # (Raute) darf nicht als Passwort verwendet werden! "
               "Es wurde nichts eingelesen.\n");
-    const Outcome none = runWith({"--import", "daten.csv"}, {});
+    const ImportOutcome none = runWith({"--import", "daten.csv"}, {});
     EXPECT_EQ(none.err,
               "merkbox: Sie haben kein Passwort eingegeben! Es wurde nichts eingelesen.\n");
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"daten.csv"});
-    const Outcome made = runWith({"--import", "daten.csv"}, {"Neu12345", "Neu12345"});
+    const ImportOutcome made = runWith({"--import", "daten.csv"}, {"Neu12345", "Neu12345"});
     EXPECT_EQ(made.code, 0) << made.err;
     EXPECT_EQ(entriesOpenedWith("Neu12345"), (std::vector<Entry>{{"Mail", "anna", "pw"}}));
 }

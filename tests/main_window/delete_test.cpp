@@ -3,14 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "support/sample_entries.h"
 #include "support/unlocked_window.h"
 
 namespace merkbox::testing {
 namespace {
-
-const Entry kBank{"Bank", "DE00 1234", "4711"};
-const Entry kMail{"Mail", "anna@example.org", "geheim"};
-const Entry kClub{"Club", "7", "x"};
 
 class DeleteTest : public UnlockedWindowTest {
   protected:

@@ -8,15 +8,13 @@
 
 #include "store/connection.h"
 #include "support/case_name.h"
+#include "support/sample_entries.h"
 #include "support/unlocked_window.h"
 #include "support/unprivileged.h"
 #include "ui/controls.h"
 
 namespace merkbox::testing {
 namespace {
-
-const Entry kBank{"Bank", "DE00 1234", "4711"};
-const Entry kMail{"Mail", "anna@example.org", "geheim"};
 
 class EditingTest : public UnlockedWindowTest {};
 

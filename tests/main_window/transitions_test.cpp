@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/sample_entries.h"
 #include "support/unlocked_window.h"
 
 namespace merkbox::testing {
 namespace {
-
-const Entry kBank{"Bank", "DE00 1234", "4711"};
-const Entry kMail{"Mail", "anna@example.org", "geheim"};
 
 // What the user does, one step at a time.
 enum class Act { Select, New, Change, Type, SaveYes, SaveNo, Leave, DeleteYes, RenameElsewhere };
@@ -89,7 +87,6 @@ const Entry kNeu{"Neu", "1", "2"};
 const Entry kEmpty{"", "", ""};
 const Entry kMailChanged{"Mail", "anna@example.org", "geheim!"};
 const Entry kUnnamed{"", "1", "2"};
-const Entry kClub{"Club", "7", "x"};
 const Entry kPost{"Post", "anna@example.org", "geheim"};
 const Entry kBan{"Ban", "9", "8"};
 const Entry kSecondBank{"Bank", "9", "8"};

@@ -15,7 +15,7 @@
 namespace merkbox::testing {
 namespace {
 
-const std::vector<Entry> kEntries = {{"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}};
+const std::vector<Entry> kStoredEntries = {{"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}};
 
 // The stored text of one secret field of the entry with the name.
 std::string storedField(const std::string& column, const std::string& name) {
@@ -38,7 +38,7 @@ class UnopenedValuesTest : public UnlockedWindowTest {
 };
 
 TEST_F(UnopenedValuesTest, SwappedSecretsShowEmptyAndNeverTakeAnotherEntrysValues) {
-    writeStore("Merkbox.mdb", kEntries);
+    writeStore("Merkbox.mdb", kStoredEntries);
     executeSql("Merkbox.mdb", "UPDATE Haupt SET account = pin, pin = account WHERE name = 'Mail'");
     const std::string account = storedField("account", "Mail");
     const std::string pin = storedField("pin", "Mail");
@@ -69,11 +69,11 @@ TEST_F(UnopenedValuesTest, SwappedSecretsShowEmptyAndNeverTakeAnotherEntrysValue
     giveMasterPassword();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(readEntries("Merkbox.mdb"),
-              (std::vector<Entry>{kEntries[0], {"Mail2", "anna", "pw"}}));
+              (std::vector<Entry>{kStoredEntries[0], {"Mail2", "anna", "pw"}}));
 }
 
 TEST_F(UnopenedValuesTest, AFieldWithoutValueShowsEmptyAndIsCountedAtUnlock) {
-    writeStore("Merkbox.mdb", kEntries);
+    writeStore("Merkbox.mdb", kStoredEntries);
     executeSql("Merkbox.mdb", "UPDATE Haupt SET pin = NULL WHERE name = 'Mail'");
     start();
     giveMasterPassword();
@@ -88,7 +88,7 @@ TEST_F(UnopenedValuesTest, AFieldWithoutValueShowsEmptyAndIsCountedAtUnlock) {
 // Another copy changed the master password: this one's key opens nothing any more, and it says
 // why instead of showing anything.
 TEST_F(UnopenedValuesTest, AfterAPasswordChangeElsewhereNothingIsShownAndTheProgramEnds) {
-    startWith(kEntries);
+    startWith(kStoredEntries);
     reveal();
     select("Bank");
     ASSERT_EQ(merkbox().Text4.text(), "4711");

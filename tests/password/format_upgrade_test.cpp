@@ -16,7 +16,7 @@
 namespace merkbox::testing {
 namespace {
 
-const std::vector<Entry> kEntries = {
+const std::vector<Entry> kFirstFormatEntries = {
     {"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}, {"Club", std::nullopt, "x"}};
 // The upgrade seals the field without a value as empty: from today's format on, a field without
 // a value was emptied outside the program.
@@ -61,7 +61,7 @@ class FormatUpgradeTest : public WindowsTest {
 };
 
 TEST_F(FormatUpgradeTest, SealsOfTheFirstFormatAreMigratedOnceAtTheFirstUnlock) {
-    writeFirstFormatStore("Merkbox.mdb", kEntries);
+    writeFirstFormatStore("Merkbox.mdb", kFirstFormatEntries);
     start();
     ASSERT_EQ(sealsTagged("merkbox-s1$"), 5);
     unlock();
@@ -120,7 +120,7 @@ TEST_F(FormatUpgradeTest, TheVerifierOfACopyFromBeforeTheUpgradeOpensNoLaterSecr
 // A first-format seal is bound to its field only. Once the store is upgraded, such a seal taken
 // from a copy of the store made before, put into another entry, must not open there.
 TEST_F(FormatUpgradeTest, NoSealOfACopyFromBeforeTheUpgradeOpensAfterIt) {
-    writeFirstFormatStore("Merkbox.mdb", kEntries);
+    writeFirstFormatStore("Merkbox.mdb", kFirstFormatEntries);
     const std::string bankPin = storedPin("Merkbox.mdb", "Bank");
     start();
     unlock();
@@ -133,7 +133,7 @@ TEST_F(FormatUpgradeTest, NoSealOfACopyFromBeforeTheUpgradeOpensAfterIt) {
 }
 
 TEST_F(FormatUpgradeTest, ASealThatDoesNotOpenStaysAsItIs) {
-    writeFirstFormatStore("Merkbox.mdb", kEntries);
+    writeFirstFormatStore("Merkbox.mdb", kFirstFormatEntries);
     alterStoredValue("Merkbox.mdb", "pin", "Mail");
     start();
     unlock();

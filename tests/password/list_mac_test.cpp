@@ -23,7 +23,7 @@ const std::string kTwoSealsMissing =
     "oder gehören zu einer anderen Datei. Diese Felder bleiben leer; eine Sicherungskopie der "
     "Datei enthält sie vielleicht noch.";
 
-const std::vector<Entry> kEntries = {
+const std::vector<Entry> kListedEntries = {
     {"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}, {"Club", "", ""}};
 
 // Takes the list MAC off the password record, leaving the verifier, as anyone with the database
@@ -63,7 +63,7 @@ class ListMacTest : public UnlockedWindowTest, public ::testing::WithParamInterf
 };
 
 TEST_P(ListMacTest, AChangeBehindTheProgramsBackIsFoundAtUnlock) {
-    startWith(kEntries);
+    startWith(kListedEntries);
     for (const std::string& sql : GetParam().statements) {
         executeSql("Merkbox.mdb", sql);
     }
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The notice tells once: the next save seals the list as it then stands.
 TEST_F(ListMacTest, TheNextSaveSealsTheListAsItStands) {
-    startWith(kEntries);
+    startWith(kListedEntries);
     executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE name = 'Club'");
     unlockAgain();
     ASSERT_EQ(messageTexts(), std::vector<std::string>{kListChanged});
@@ -135,7 +135,7 @@ TEST_F(ListMacTest, TheNextSaveSealsTheListAsItStands) {
 
 // A MAC cut off beside today's verifier is never sealed over by the unlock that reports it.
 TEST_F(ListMacTest, ACutOffMacIsReportedAtEveryUnlock) {
-    startWith(kEntries);
+    startWith(kListedEntries);
     executeSql("Merkbox.mdb", kCutListMac);
     for (int unlock = 1; unlock <= 2; ++unlock) {
         unlockAgain();
@@ -144,7 +144,7 @@ TEST_F(ListMacTest, ACutOffMacIsReportedAtEveryUnlock) {
 }
 
 TEST_F(ListMacTest, ADeleteSealsTheListAsItStands) {
-    startWith(kEntries);
+    startWith(kListedEntries);
     executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Neu' WHERE name = 'Club'");
     unlockAgain();
     ASSERT_EQ(messageTexts(), std::vector<std::string>{kListChanged});

@@ -1,5 +1,6 @@
 #include "reliability/committed_store.h"
 #include "support/case_name.h"
+#include "support/sample_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,6 @@ namespace merkbox::testing {
 namespace {
 
 // The harness's verdict is only worth something if it sees a loss when there is one.
-const Entry kBank{"Bank", "DE00 1234", "4711"};
-const Entry kMail{"Mail", "anna@example.org", "geheim"};
-const Entry kClub{"Club", "7", "x"};
 const Entry kMailChanged{"Post", "anna@example.org", "neu"};
 
 const Operation kAddClub{Operation::Kind::New, "", kClub};

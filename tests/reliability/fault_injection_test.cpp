@@ -14,6 +14,7 @@
 #include "store/store_error.h"
 #include "support/case_name.h"
 #include "support/failing_disk.h"
+#include "support/sample_entries.h"
 #include "support/unlocked_window.h"
 
 namespace merkbox::testing {
@@ -22,9 +23,6 @@ namespace {
 using store::CompactionStep;
 using store::StoreError;
 using store::StoreErrorCause;
-
-const Entry kBank{"Bank", "DE00 1234", "4711"};
-const Entry kMail{"Mail", "anna@example.org", "geheim"};
 
 enum class Action { NewEntry, Change, Delete };
 

@@ -15,11 +15,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<Entry> kEntries = {{"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}};
+const std::vector<Entry> kBackedUpEntries = {{"Bank", "DE00 1234", "4711"}, {"Mail", "anna", "pw"}};
 const std::chrono::local_seconds kNow =
     std::chrono::local_days{2026y / 12 / 13} + 22h + 41min + 58s;
 
-struct stat statusOf(const std::filesystem::path& file) {
+struct stat linkStatusOf(const std::filesystem::path& file) {
     struct stat status {};
     EXPECT_EQ(::lstat(file.c_str(), &status), 0) << file;
     return status;
@@ -38,7 +38,7 @@ class BackupsTest : public TempWorkingDirTest, public ::testing::WithParamInterf
   protected:
     void SetUp() override {
         TempWorkingDirTest::SetUp();
-        writeStore("Merkbox.mdb", kEntries);
+        writeStore("Merkbox.mdb", kBackedUpEntries);
         ::chmod("Merkbox.mdb", 0640);
     }
     bool links() const { return GetParam(); }
@@ -56,10 +56,10 @@ TEST_P(BackupsTest, AGenerationHoldsTheStoreAsItWasInAPrivateFolder) {
                                      store::GenerationBytes{true, "XMerkbox.mdb"}, calls());
     }();
     EXPECT_EQ(generation, std::filesystem::path("Merkbox-Sicherungen/Merkbox-20261213-224158.mdb"));
-    EXPECT_EQ(statusOf("Merkbox-Sicherungen").st_mode & 07777, 0700u);
-    EXPECT_EQ(statusOf(generation).st_ino == statusOf("Merkbox.mdb").st_ino, links());
-    EXPECT_EQ(statusOf(generation).st_mode & 07777, links() ? 0640u : 0600u);
-    EXPECT_EQ(readEntries(generation), kEntries);
+    EXPECT_EQ(linkStatusOf("Merkbox-Sicherungen").st_mode & 07777, 0700u);
+    EXPECT_EQ(linkStatusOf(generation).st_ino == linkStatusOf("Merkbox.mdb").st_ino, links());
+    EXPECT_EQ(linkStatusOf(generation).st_mode & 07777, links() ? 0640u : 0600u);
+    EXPECT_EQ(readEntries(generation), kBackedUpEntries);
     EXPECT_EQ(filesIn("Merkbox-Sicherungen"),
               std::vector<std::string>{"Merkbox-20261213-224158.mdb"});
 }
@@ -67,10 +67,10 @@ TEST_P(BackupsTest, AGenerationHoldsTheStoreAsItWasInAPrivateFolder) {
 // A store written on in place, as before a password change, gets a copy of its own.
 TEST_P(BackupsTest, AnExportedGenerationIsACopyOfItsOwn) {
     const auto generation = store::keepGeneration("Merkbox.mdb", testKey(), kNow, calls());
-    EXPECT_NE(statusOf(generation).st_ino, statusOf("Merkbox.mdb").st_ino);
-    EXPECT_EQ(statusOf(generation).st_mode & 07777, 0600u);
+    EXPECT_NE(linkStatusOf(generation).st_ino, linkStatusOf("Merkbox.mdb").st_ino);
+    EXPECT_EQ(linkStatusOf(generation).st_mode & 07777, 0600u);
     executeSql("Merkbox.mdb", "DELETE FROM Haupt");
-    EXPECT_EQ(readEntries(generation), kEntries);
+    EXPECT_EQ(readEntries(generation), kBackedUpEntries);
     EXPECT_EQ(filesIn("Merkbox-Sicherungen"),
               std::vector<std::string>{"Merkbox-20261213-224158.mdb"});
 }

@@ -19,7 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<Entry> kEntries = {{"Bank", "DE00 1234 5678", "4711"}, {"Mail", "anna", "1"}};
+const std::vector<Entry> kOwnedEntries = {{"Bank", "DE00 1234 5678", "4711"},
+                                          {"Mail", "anna", "1"}};
 
 struct stat statusOf(const fs::path& file) {
     struct stat status {};
@@ -50,7 +51,7 @@ class StoreModeTest : public TempWorkingDirTest, public ::testing::WithParamInte
 // The compacted copy takes the store's place; the owner's choice of who may read or write the
 // store goes with it.
 TEST_P(StoreModeTest, StartCompactsAndKeepsOwnerGroupAndPermissions) {
-    writeStore("Merkbox.mdb", kEntries);
+    writeStore("Merkbox.mdb", kOwnedEntries);
     if (::geteuid() == 0) {
         // Another owner and group than a file made by the program gets.
         ASSERT_EQ(::chown("Merkbox.mdb", unprivilegedUser(), unprivilegedGroup()), 0);
@@ -66,7 +67,7 @@ TEST_P(StoreModeTest, StartCompactsAndKeepsOwnerGroupAndPermissions) {
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
-    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kOwnedEntries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,7 +84,7 @@ class CompactionOwnershipTest : public TempWorkingDirTest {};
 // Run as a user the permissions bind: a store its owner made read-only is read, compacted and
 // shown, and stays read-only.
 TEST_F(CompactionOwnershipTest, ReadOnlyStoreIsShownAndStaysReadOnly) {
-    writeStore("Merkbox.mdb", kEntries);
+    writeStore("Merkbox.mdb", kOwnedEntries);
     fs::permissions("Merkbox.mdb", fs::perms::owner_read);
     const ino_t before = statusOf("Merkbox.mdb").st_ino;
     const std::string shown = runUnprivileged(Handover::FolderAndFiles, [] {
@@ -92,7 +93,7 @@ TEST_F(CompactionOwnershipTest, ReadOnlyStoreIsShownAndStaysReadOnly) {
     EXPECT_EQ(shown, "2 entries");
     EXPECT_NE(statusOf("Merkbox.mdb").st_ino, before) << "the store was not compacted";
     EXPECT_EQ(fs::status("Merkbox.mdb").permissions(), fs::perms::owner_read);
-    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kOwnedEntries);
 }
 
 // A user may write a store of another owner but cannot give a copy to that owner: compacting
@@ -101,7 +102,7 @@ TEST_F(CompactionOwnershipTest, StoreOfAnotherOwnerIsOpenedUnchanged) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make a store that belongs to another user";
     }
-    writeStore("Merkbox.mdb", kEntries);
+    writeStore("Merkbox.mdb", kOwnedEntries);
     fs::permissions("Merkbox.mdb", fs::perms::owner_read | fs::perms::owner_write |
                                        fs::perms::group_read | fs::perms::group_write |
                                        fs::perms::others_read | fs::perms::others_write);

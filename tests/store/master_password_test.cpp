@@ -20,8 +20,8 @@ namespace {
 using store::ListMacCheck;
 using store::StoreErrorCause;
 
-const Entry kBank{"Bank", "DE00 1234", "4711"};
-const Entry kMail{"Mail", "anna", std::nullopt};
+const Entry kBankEntry{"Bank", "DE00 1234", "4711"};
+const Entry kMailEntry{"Mail", "anna", std::nullopt};
 
 // The store "Merkbox.mdb" opened as the program opens it, with the vault the windows use.
 class MasterPasswordTest : public TempWorkingDirTest {
@@ -76,7 +76,7 @@ TEST_F(MasterPasswordTest, TheFirstPasswordIsStoredOnlyOverTheSentinel) {
 }
 
 TEST_F(MasterPasswordTest, AChangeSealsEverySecretAnewUnderANewKey) {
-    writeStore("Merkbox.mdb", {kBank, kMail, {"Club", "7", "x"}});
+    writeStore("Merkbox.mdb", {kBankEntry, kMailEntry, {"Club", "7", "x"}});
     alterStoredValue("Merkbox.mdb", "pin", "Club");
     const std::vector<FieldValue> before = storedSecrets();
     open();
@@ -104,11 +104,11 @@ TEST_F(MasterPasswordTest, AChangeSealsEverySecretAnewUnderANewKey) {
 }
 
 TEST_F(MasterPasswordTest, AChangeAfterAChangeElsewhereWritesNothing) {
-    writeStore("Merkbox.mdb", {kBank});
+    writeStore("Merkbox.mdb", {kBankEntry});
     open();
     unlock();
     const std::string verifier = vault().verifier();
-    writeStore("Andere.mdb", {kBank});
+    writeStore("Andere.mdb", {kBankEntry});
     writePassword("Merkbox.mdb", readPassword("Andere.mdb"));
     const std::string stored = fileBytes("Merkbox.mdb");
     EXPECT_EQ(causeOf([&] { store::changePassword(connection(), vault(), "Neu"); }),
@@ -120,7 +120,7 @@ TEST_F(MasterPasswordTest, AChangeAfterAChangeElsewhereWritesNothing) {
 // A save or delete through the record set after the password was changed elsewhere, or of an
 // entry changed elsewhere since Edit read it.
 TEST_F(MasterPasswordTest, EntryWritesCheckThePasswordRecordAndTheEntry) {
-    writeStore("Merkbox.mdb", {kBank, kMail});
+    writeStore("Merkbox.mdb", {kBankEntry, kMailEntry});
     open();
     unlock();
     store::RecordSource entries(engine(), "Merkbox.mdb", "Haupt");
@@ -133,7 +133,7 @@ TEST_F(MasterPasswordTest, EntryWritesCheckThePasswordRecordAndTheEntry) {
     // Told once: the second Update stores the pending record over what is there now.
     records.Update();
     EXPECT_EQ(readEntries("Merkbox.mdb"),
-              (std::vector<Entry>{{"Bank", "DE00 1234", "0000"}, kMail}));
+              (std::vector<Entry>{{"Bank", "DE00 1234", "0000"}, kMailEntry}));
     EXPECT_EQ(listMac(), ListMacCheck::Result::Matches);
 
     const std::optional<std::string> own = readPassword("Merkbox.mdb");
@@ -146,7 +146,7 @@ TEST_F(MasterPasswordTest, EntryWritesCheckThePasswordRecordAndTheEntry) {
     EXPECT_EQ(causeOf([&] { records.Update(); }), StoreErrorCause::PasswordChangedElsewhere);
     writePassword("Merkbox.mdb", own);
     EXPECT_EQ(readEntries("Merkbox.mdb"),
-              (std::vector<Entry>{{"Bank", "DE00 1234", "0000"}, kMail}));
+              (std::vector<Entry>{{"Bank", "DE00 1234", "0000"}, kMailEntry}));
 }
 
 // A store, and what the upgrade after the unlock makes of it.
@@ -157,7 +157,7 @@ struct UpgradeCase {
     bool written;
     std::string verifierStart;
     ListMacCheck::Result listMacAfter;
-    std::vector<Entry> entries = {kBank, kMail};
+    std::vector<Entry> entries = {kBankEntry, kMailEntry};
 };
 
 void PrintTo(const UpgradeCase& upgrade, std::ostream* out) {
@@ -200,18 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UpgradeCase{"Current",
                     [] {
-                        writeStore("Merkbox.mdb", {kBank, kMail});
+                        writeStore("Merkbox.mdb", {kBankEntry, kMailEntry});
                     },
                     kTestCost, false, "merkbox-v2$1$8192$", ListMacCheck::Result::Matches},
         UpgradeCase{"FirstFormat",
                     [] {
-                        writeFirstFormatStore("Merkbox.mdb", {kBank, kMail});
+                        writeFirstFormatStore("Merkbox.mdb", {kBankEntry, kMailEntry});
                     },
                     kTestCost,
                     true,
                     "merkbox-v2$1$8192$",
                     ListMacCheck::Result::Matches,
-                    {kBank, {"Mail", "anna", ""}}},
+                    {kBankEntry, {"Mail", "anna", ""}}},
         UpgradeCase{"FirstFormatWithoutSecrets",
                     [] { writeFirstFormatStore("Merkbox.mdb", kNoSecrets); }, kTestCost, true,
                     "merkbox-v2$1$8192$", ListMacCheck::Result::Matches, kNoSecretsSealed},
@@ -233,34 +233,35 @@ INSTANTIATE_TEST_SUITE_P(
         // unlock reports it; an upgrade never vouches for a list nobody checked.
         UpgradeCase{"ListMacMissing",
                     [] {
-                        writeStore("Merkbox.mdb", {kBank, kMail});
+                        writeStore("Merkbox.mdb", {kBankEntry, kMailEntry});
                         writePassword(
                             "Merkbox.mdb",
                             store::parsePasswordRecord(*readPassword("Merkbox.mdb")).verifier);
                     },
                     kTestCost, false, "merkbox-v2$1$8192$", ListMacCheck::Result::Changed},
         // A wrong MAC stays, so that every unlock reports it until a save seals the list.
-        UpgradeCase{"ListMacWrong",
-                    [] {
-                        writeStore("Merkbox.mdb", {kBank, kMail, {"Club", std::nullopt, "x"}});
-                        executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE name = 'Club'");
-                    },
-                    kTestCost, false, "merkbox-v2$1$8192$", ListMacCheck::Result::Changed},
+        UpgradeCase{
+            "ListMacWrong",
+            [] {
+                writeStore("Merkbox.mdb", {kBankEntry, kMailEntry, {"Club", std::nullopt, "x"}});
+                executeSql("Merkbox.mdb", "DELETE FROM Haupt WHERE name = 'Club'");
+            },
+            kTestCost, false, "merkbox-v2$1$8192$", ListMacCheck::Result::Changed},
         UpgradeCase{"VerifierCheaperThanTheVaultsCost",
                     [] {
-                        writeStore("Merkbox.mdb", {kBank, kMail});
+                        writeStore("Merkbox.mdb", {kBankEntry, kMailEntry});
                     },
                     kDearer, true, "merkbox-v2$2$16384$", ListMacCheck::Result::Matches},
         UpgradeCase{"VerifierCheaperInMemoryOnly",
                     [] {
-                        writeStore("Merkbox.mdb", {kBank, kMail});
+                        writeStore("Merkbox.mdb", {kBankEntry, kMailEntry});
                     },
                     store::KdfCost{1, 16384}, true, "merkbox-v2$1$16384$",
                     ListMacCheck::Result::Matches}),
     CaseName());
 
 TEST_F(MasterPasswordTest, AnUpgradeThatCannotBeWrittenLeavesStoreAndVaultAsTheyWere) {
-    writeFirstFormatStore("Merkbox.mdb", {kBank, kMail});
+    writeFirstFormatStore("Merkbox.mdb", {kBankEntry, kMailEntry});
     open();
     unlock();
     const std::string verifier = vault().verifier();

@@ -20,8 +20,8 @@ using store::RecordSet;
 using store::RecordSource;
 using store::StoreErrorCause;
 
-const Entry kAnna{"Anna", "111", "1234"};
-const Entry kBank{"Bank", "DE00 1234", "9876"};
+const Entry kSealedAnna{"Anna", "111", "1234"};
+const Entry kSealedBank{"Bank", "DE00 1234", "9876"};
 
 // A store, what was done to it behind the program's back, and what the check counts.
 struct SealCase {
@@ -38,8 +38,8 @@ void PrintTo(const SealCase& seals, std::ostream* out) {
     *out << seals.name;
 }
 
-const std::vector<SealCase> kCases = {
-    {"IntactEntries", {kAnna, kBank}, [] {}, 4, 0, true},
+const std::vector<SealCase> kSealCases = {
+    {"IntactEntries", {kSealedAnna, kSealedBank}, [] {}, 4, 0, true},
     {"NoEntries", {}, [] {}, 0, 0, true},
     {"FieldsWithoutValueHoldNoSecret",
      {{"Anna", std::nullopt, "1234"}, {"Bank", std::nullopt, std::nullopt}},
@@ -49,13 +49,13 @@ const std::vector<SealCase> kCases = {
      true},
     {"EmptyTextIsSealedLikeAnyOther", {{"Anna", "", ""}}, [] {}, 2, 0, true},
     {"OneValueAltered",
-     {kAnna, kBank},
+     {kSealedAnna, kSealedBank},
      [] { alterStoredValue("Merkbox.mdb", "pin", "Bank"); },
      4,
      1,
      true},
     {"ValuesSwappedBetweenTheFields",
-     {kAnna, kBank},
+     {kSealedAnna, kSealedBank},
      [] {
          executeSql("Merkbox.mdb",
                     "UPDATE Haupt SET account = pin, pin = account "
@@ -65,7 +65,7 @@ const std::vector<SealCase> kCases = {
      2,
      true},
     {"ValueCopiedFromAnotherEntry",
-     {kAnna, kBank},
+     {kSealedAnna, kSealedBank},
      [] {
          executeSql("Merkbox.mdb",
                     "UPDATE Haupt SET pin = (SELECT pin FROM Haupt "
@@ -76,7 +76,7 @@ const std::vector<SealCase> kCases = {
      true},
     // Anna now stands where Bank stood, with her own secrets, and the other way round.
     {"EntriesSwappedTheirKeys",
-     {kAnna, kBank},
+     {kSealedAnna, kSealedBank},
      [] {
          executeSql("Merkbox.mdb", "UPDATE Haupt SET id = -id");
          executeSql("Merkbox.mdb", "UPDATE Haupt SET id = 3 + id");
@@ -85,27 +85,27 @@ const std::vector<SealCase> kCases = {
      4,
      true},
     {"PlainTextWrittenIn",
-     {kAnna},
+     {kSealedAnna},
      [] { executeSql("Merkbox.mdb", "UPDATE Haupt SET pin = '1234'"); },
      2,
      1,
      true},
     {"EmptyTextWrittenIn",
-     {kAnna},
+     {kSealedAnna},
      [] { executeSql("Merkbox.mdb", "UPDATE Haupt SET account = ''"); },
      2,
      1,
      true},
     {"BlobWrittenIn",
-     {kAnna},
+     {kSealedAnna},
      [] { executeSql("Merkbox.mdb", "UPDATE Haupt SET account = x'00ff'"); },
      2,
      1,
      false},
     {"VerifierOfAnotherStoreWithTheSamePassword",
-     {kAnna, kBank},
+     {kSealedAnna, kSealedBank},
      [] {
-         writeStore("Andere.mdb", {kAnna});
+         writeStore("Andere.mdb", {kSealedAnna});
          writePassword("Merkbox.mdb", readPassword("Andere.mdb"));
      },
      4,
@@ -153,12 +153,12 @@ TEST_P(SealCheckTest, CountsTheValuesThatDoNotOpen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, SealCheckTest, ::testing::ValuesIn(kCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Stores, SealCheckTest, ::testing::ValuesIn(kSealCases), CaseName());
 
 class SealCheckUseTest : public TempWorkingDirTest {};
 
 TEST_F(SealCheckUseTest, LeavesTheRecordSetWhereItStandsAndTheStoreWritable) {
-    writeStore("Merkbox.mdb", {kAnna, kBank});
+    writeStore("Merkbox.mdb", {kSealedAnna, kSealedBank});
     alterStoredValue("Merkbox.mdb", "account", "Anna");
     UnlockedEntries entries;
     RecordSet& records = entries.records();
@@ -168,7 +168,7 @@ TEST_F(SealCheckUseTest, LeavesTheRecordSetWhereItStandsAndTheStoreWritable) {
 
     EXPECT_EQ(store::checkSeals(entries.database.connection(), entries.engine.vault()).broken, 1);
 
-    EXPECT_EQ(records.Fields(0).Value(), kBank.name);
+    EXPECT_EQ(records.Fields(0).Value(), kSealedBank.name);
     records.Update();
     records.Edit();
     records.Fields(1).SetValue("neu");
@@ -179,7 +179,7 @@ TEST_F(SealCheckUseTest, LeavesTheRecordSetWhereItStandsAndTheStoreWritable) {
 }
 
 TEST_F(SealCheckUseTest, NeedsTheUnlockedVault) {
-    writeStore("Merkbox.mdb", {kAnna});
+    writeStore("Merkbox.mdb", {kSealedAnna});
     store::Engine engine{testKey()};
     store::Database database = engine.OpenDatabase("Merkbox.mdb");
     EXPECT_EQ(causeOf([&] { store::checkSeals(database.connection(), engine.vault()); }),

@@ -28,7 +28,7 @@ using std::chrono::local_seconds;
 
 const local_seconds kMonday = local_days{2026y / 1 / 5} + 9h;
 
-struct stat statusOf(const std::filesystem::path& file) {
+struct stat statusOfFile(const std::filesystem::path& file) {
     struct stat status {};
     EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
     return status;
@@ -76,17 +76,17 @@ class StartupBackupsTest : public TempWorkingDirTest, public ::testing::WithPara
 };
 
 TEST_P(StartupBackupsTest, EveryStartKeepsTheStoreAsItWasAndAnUnchangedStoreOnce) {
-    const ino_t first = statusOf("Merkbox.mdb").st_ino;
+    const ino_t first = statusOfFile("Merkbox.mdb").st_ino;
     startAt(kMonday);
     ASSERT_EQ(generationFiles(), std::vector<std::string>{"Merkbox-20260105-090000.mdb"});
     const auto generation =
         std::filesystem::path("Merkbox-Sicherungen/Merkbox-20260105-090000.mdb");
     // Linked, the generation is the file the start found; the store is the compacted copy.
-    EXPECT_EQ(statusOf(generation).st_ino == first, links());
-    EXPECT_NE(statusOf("Merkbox.mdb").st_ino, statusOf(generation).st_ino);
-    EXPECT_EQ(statusOf(generation).st_nlink, 1u);
-    EXPECT_EQ(statusOf("Merkbox-Sicherungen").st_mode & 07777, 0700u);
-    EXPECT_EQ(statusOf(generation).st_mode & 07777, 0600u);
+    EXPECT_EQ(statusOfFile(generation).st_ino == first, links());
+    EXPECT_NE(statusOfFile("Merkbox.mdb").st_ino, statusOfFile(generation).st_ino);
+    EXPECT_EQ(statusOfFile(generation).st_nlink, 1u);
+    EXPECT_EQ(statusOfFile("Merkbox-Sicherungen").st_mode & 07777, 0700u);
+    EXPECT_EQ(statusOfFile(generation).st_mode & 07777, 0600u);
 
     startAt(kMonday + 1h);
     EXPECT_EQ(generationFiles().size(), 1u) << "an unchanged store was kept twice";
@@ -144,14 +144,14 @@ TEST_P(StartupBackupsTest, GenerationsTakeTheStoresOwnerAndNoWiderPermissions) {
     startAt(kMonday);
     renameEntries("Neu");
     startAt(kMonday + 1h);
-    const auto folder = statusOf("Merkbox-Sicherungen");
+    const auto folder = statusOfFile("Merkbox-Sicherungen");
     EXPECT_EQ(folder.st_uid, unprivilegedUser());
     EXPECT_EQ(folder.st_gid, unprivilegedGroup());
     EXPECT_EQ(folder.st_mode & 07777, 0700u);
     const auto generations = store::listGenerations("Merkbox.mdb");
     ASSERT_EQ(generations.size(), 2u);
     for (const auto& generation : generations) {
-        const auto status = statusOf(generationPath(generation));
+        const auto status = statusOfFile(generationPath(generation));
         EXPECT_EQ(status.st_uid, unprivilegedUser()) << generation.file;
         EXPECT_EQ(status.st_gid, unprivilegedGroup()) << generation.file;
         EXPECT_EQ(status.st_mode & 07777 & ~0640u, 0u) << generation.file;
@@ -161,18 +161,18 @@ TEST_P(StartupBackupsTest, GenerationsTakeTheStoresOwnerAndNoWiderPermissions) {
 TEST_P(StartupBackupsTest, NoGenerationWhileAnotherMerkboxHasTheStore) {
     store::Engine other{testKey()};
     store::Database open = other.OpenDatabase("Merkbox.mdb");
-    const ino_t before = statusOf("Merkbox.mdb").st_ino;
+    const ino_t before = statusOfFile("Merkbox.mdb").st_ino;
     startAt(kMonday);
-    EXPECT_EQ(statusOf("Merkbox.mdb").st_ino, before);
+    EXPECT_EQ(statusOfFile("Merkbox.mdb").st_ino, before);
     EXPECT_FALSE(std::filesystem::exists("Merkbox-Sicherungen"));
 }
 
 // The start goes on without one: the compacted copy holds the same content.
 TEST_P(StartupBackupsTest, AGenerationThatCannotBeMadeLeavesTheStartToGoOn) {
     writeBytes("Merkbox-Sicherungen", "kein Ordner");
-    const ino_t before = statusOf("Merkbox.mdb").st_ino;
+    const ino_t before = statusOfFile("Merkbox.mdb").st_ino;
     startAt(kMonday);
-    EXPECT_NE(statusOf("Merkbox.mdb").st_ino, before);
+    EXPECT_NE(statusOfFile("Merkbox.mdb").st_ino, before);
     EXPECT_EQ(fileBytes("Merkbox-Sicherungen"), "kein Ordner");
     EXPECT_EQ(readNames("Merkbox.mdb"), std::vector<FieldValue>{"Bank"});
 }
@@ -185,7 +185,7 @@ TEST_P(StartupBackupsTest, AFailedRenameLeavesNoGenerationTiedToTheStore) {
         }
     });
     EXPECT_TRUE(fileBytes("Merkbox.mdb") == before);
-    EXPECT_EQ(statusOf("Merkbox.mdb").st_nlink, 1u);
+    EXPECT_EQ(statusOfFile("Merkbox.mdb").st_nlink, 1u);
     // A copy is a file of its own and may stay; a link goes with the rename that failed.
     if (links()) {
         EXPECT_TRUE(generationFiles().empty());
@@ -225,13 +225,13 @@ TEST_F(StartupAfterAKillTest, AStoreLinkedAsItsOwnGenerationIsCompacted) {
     std::filesystem::create_directory("Merkbox-Sicherungen");
     const std::filesystem::path linked = "Merkbox-Sicherungen/Merkbox-20260105-090000.mdb";
     ASSERT_EQ(::link("Merkbox.mdb", linked.c_str()), 0);
-    const ino_t before = statusOf("Merkbox.mdb").st_ino;
+    const ino_t before = statusOfFile("Merkbox.mdb").st_ino;
     auto engine = testEngine();
     engine->setClock([] { return kMonday + 1min; });
     store::openStoreAtStartup(*engine);
-    EXPECT_NE(statusOf("Merkbox.mdb").st_ino, before);
-    EXPECT_EQ(statusOf(linked).st_ino, before);
-    EXPECT_EQ(statusOf(linked).st_nlink, 1u);
+    EXPECT_NE(statusOfFile("Merkbox.mdb").st_ino, before);
+    EXPECT_EQ(statusOfFile(linked).st_ino, before);
+    EXPECT_EQ(statusOfFile(linked).st_nlink, 1u);
     EXPECT_EQ(generationFiles(), std::vector<std::string>{linked.filename().string()});
     EXPECT_EQ(readNames(linked), std::vector<FieldValue>{"Bank"});
 }

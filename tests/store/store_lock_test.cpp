@@ -19,13 +19,13 @@ namespace {
 using store::CompactionStep;
 using store::StoreErrorCause;
 
-const std::vector<Entry> kEntries = {{"Bank", "1", "2"}, {"Mail", "3", "4"}};
+const std::vector<Entry> kLockedEntries = {{"Bank", "1", "2"}, {"Mail", "3", "4"}};
 
 class StoreLockTest : public TempWorkingDirTest {
   protected:
     void SetUp() override {
         TempWorkingDirTest::SetUp();
-        writeStore("Merkbox.mdb", kEntries);
+        writeStore("Merkbox.mdb", kLockedEntries);
     }
 };
 
@@ -58,7 +58,7 @@ TEST_F(StoreLockTest, SecondInstanceNeverReplacesAStoreInUse) {
     firstEntries.Recordset().AddNew();
     firstEntries.Recordset().Fields(0).SetValue("Erster");
     firstEntries.Recordset().Update();
-    std::vector<Entry> expected = kEntries;
+    std::vector<Entry> expected = kLockedEntries;
     expected.push_back({"Zweiter", std::nullopt, std::nullopt});
     expected.push_back({"Erster", std::nullopt, std::nullopt});
     EXPECT_EQ(readEntries("Merkbox.mdb"), expected);
@@ -101,7 +101,7 @@ TEST_F(StoreLockTest, StoreHeldByAnotherProcessIsNotCompacted) {
     // Once the other process has ended, compaction runs again.
     store::Engine engine{testKey()};
     engine.CompactDatabase("Merkbox.mdb", "XMerkbox.mdb");
-    EXPECT_EQ(readEntries("Merkbox.mdb"), kEntries);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), kLockedEntries);
 }
 
 TEST_F(StoreLockTest, WritesToAStoreReplacedBehindTheProgramAreRefused) {
@@ -132,7 +132,7 @@ class LinkedStoreLockTest : public TempWorkingDirTest, public ::testing::WithPar
         TempWorkingDirTest::SetUp();
         std::filesystem::create_directories("A");
         std::filesystem::create_directories("B");
-        writeStore("B/Merkbox.mdb", kEntries);
+        writeStore("B/Merkbox.mdb", kLockedEntries);
         if (GetParam()) {
             std::filesystem::create_symlink("../B/Merkbox.mdb", "A/Merkbox.mdb");
         } else {
@@ -167,7 +167,7 @@ TEST_P(LinkedStoreLockTest, InstanceInTheOtherFolderLeavesTheFileInPlace) {
     entries.Recordset().AddNew();
     entries.Recordset().Fields(0).SetValue("Erster");
     entries.Recordset().Update();
-    std::vector<Entry> expected = kEntries;
+    std::vector<Entry> expected = kLockedEntries;
     expected.push_back({"Erster", std::nullopt, std::nullopt});
     EXPECT_EQ(readEntries("B/Merkbox.mdb"), expected);
 }
