@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every test twice: in the
 # CI build (g++, warnings are errors), whose compile commands the bug-finding checks of
-# .clang-tidy use beside its tests, and in the sanitizer build (clang, AddressSanitizer and
+# .clang-tidy use as well, and in the sanitizer build (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer), which also builds the store fuzzer for a bounded run beside the
 # sanitizer tests. Each step prints how long it took.
 set -euo pipefail
@@ -33,25 +33,12 @@ test_preset() {
 }
 
 build_preset ci
-# The ci tests leave a core idle while they wait for processes, locks and timeouts; the checks of
-# clang-tidy take it, and their report follows the tests'.
-echo "=== ci tests, with clang-tidy beside them"
-tidy_log="$(mktemp)"
-fuzz_log="$(mktemp)"
-trap 'rm -f "$tidy_log" "$fuzz_log"' EXIT
-"$here/tidy.sh" >"$tidy_log" 2>&1 &
-tidy_pid=$!
-tests_status=0
-ctest --preset ci || tests_status=$?
-tidy_status=0
-wait "$tidy_pid" || tidy_status=$?
 echo "=== clang-tidy"
-cat "$tidy_log"
-if [ "$tests_status" -ne 0 ] || [ "$tidy_status" -ne 0 ]; then
-    echo "=== ci tests: exit $tests_status, clang-tidy: exit $tidy_status" >&2
-    exit 1
-fi
-step_done "ci tests and clang-tidy"
+"$here/tidy.sh"
+step_done "clang-tidy"
+test_preset ci
+fuzz_log="$(mktemp)"
+trap 'rm -f "$fuzz_log"' EXIT
 # Hostile store files, verifiers and sealed values: a bounded, repeatable fuzz run. The fuzzer
 # keeps one core busy for a minute or two; it is built first and runs while the rest of the
 # sanitizer build compiles and its tests run, so that no core waits at the end. Its report
@@ -62,7 +49,7 @@ cmake --build --preset asan --target merkbox_store_fuzzer merkbox_import_fuzzer
 # In a process group of its own, so that a failed build or test run also stops the fuzzer.
 MERKBOX_FUZZER_BUILT=1 setsid "$here/fuzz.sh" --ci >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
-trap 'kill -- "-$fuzz_pid" 2>/dev/null || true; rm -f "$tidy_log" "$fuzz_log"' EXIT
+trap 'kill -- "-$fuzz_pid" 2>/dev/null || true; rm -f "$fuzz_log"' EXIT
 cmake --build --preset asan
 step_done "asan build"
 echo "=== asan tests"
