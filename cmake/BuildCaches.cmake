@@ -57,8 +57,8 @@ set(MERKBOX_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QLabel> <QLineEdi
 # the store's headers, Qt), so a few files compiled as one take a good part less time. CMake's own
 # unity build names the files by their absolute paths, which would keep ccache from sharing a
 # batch between clones; these batches name them relative to the batch, which lies in the build
-# folder inside the checkout. Files whose names would clash with each other's go into different
-# batches or stay on their own.
+# folder inside the checkout. Names at file scope, anonymous namespaces included, must therefore
+# differ between the files of one test program.
 option(MERKBOX_BATCH_TESTS "Compile the test files a few at a time" ON)
 set(MERKBOX_TEST_BATCH_SIZE 4 CACHE STRING "Test files per batch")
 
