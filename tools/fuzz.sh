@@ -49,6 +49,32 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$root/fuzz/corpus" "$work/corpus"
 mkdir "$work/findings" "$work/tmp"
 
+sanitizer_options=(ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:handle_sigill=1"
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
+
+# count_findings FOLDER STATUS: the inputs a run kept as crashes, leaks, timeouts or out of
+# memory (not its slow units), or 1 when it failed (STATUS) without keeping one.
+count_findings() {
+    local count=0 finding
+    for finding in "$1"/crash-* "$1"/leak-* "$1"/timeout-* "$1"/oom-*; do
+        [ -e "$finding" ] && count=$((count + 1))
+    done
+    if [ "$2" -ne 0 ] && [ "$count" -eq 0 ]; then
+        count=1
+    fi
+    echo "$count"
+}
+
+# keep_findings FOLDER LOG NAME: shows the end of LOG and keeps the findings and LOG (as NAME) in
+# the build folder.
+keep_findings() {
+    tail -n 60 "$2"
+    mkdir -p "$build/findings"
+    cp "$1"/* "$build/findings/" 2>/dev/null || true
+    cp "$2" "$build/findings/$3"
+    echo "Findings kept in $build/findings"
+}
+
 if [ "$seconds" -eq 0 ]; then
     echo "=== fuzzing (${limits[1]#-runs=} executions)"
 else
@@ -61,9 +87,7 @@ status=0
 started=$SECONDS
 (
     cd "$work"
-    TMPDIR="$work/tmp" \
-        ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:handle_sigill=1" \
-        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    env TMPDIR="$work/tmp" "${sanitizer_options[@]}" \
         "$build/fuzz/merkbox_store_fuzzer" -max_total_time="$seconds" "${limits[@]}" -timeout="$timeout" \
         -entropic=0 \
         -rss_limit_mb=2048 -dict="$root/fuzz/store.dict" -print_final_stats=1 \
@@ -75,23 +99,10 @@ runs="$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$work/log" | tail -n 1)"
 if [ -z "$runs" ]; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)/\1/p' "$work/log" | tail -n 1)"
 fi
-findings=("$work"/findings/crash-* "$work"/findings/leak-* "$work"/findings/timeout-* \
-    "$work"/findings/oom-*)
-crashes=0
-for finding in "${findings[@]}"; do
-    [ -e "$finding" ] && crashes=$((crashes + 1))
-done
-if [ "$status" -ne 0 ] && [ "$crashes" -eq 0 ]; then
-    # libFuzzer stopped on something it wrote no input for: count it all the same.
-    crashes=1
-fi
-
+# A run that stopped on something it wrote no input for counts all the same.
+crashes="$(count_findings "$work/findings" "$status")"
 if [ "$crashes" -ne 0 ]; then
-    tail -n 60 "$work/log"
-    mkdir -p "$build/findings"
-    cp "$work"/findings/* "$build/findings/" 2>/dev/null || true
-    cp "$work/log" "$build/findings/fuzz.log"
-    echo "Findings kept in $build/findings"
+    keep_findings "$work/findings" "$work/log" fuzz.log
 fi
 rm -rf "$build/grown-corpus"
 cp -r "$work/corpus" "$build/grown-corpus"
@@ -112,27 +123,16 @@ import_status=0
 import_started=$SECONDS
 (
     cd "$work"
-    ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:handle_sigill=1" \
-        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        "$build/fuzz/merkbox_import_fuzzer" "${import_limits[@]}" -timeout="$timeout" \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/import_findings/" \
+    env "${sanitizer_options[@]}" "$build/fuzz/merkbox_import_fuzzer" "${import_limits[@]}" \
+        -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/import_findings/" \
         import_corpus
 ) >"$work/import_log" 2>&1 || import_status=$?
 import_elapsed=$((SECONDS - import_started))
 import_runs="$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)/\1/p' "$work/import_log" |
     tail -n 1)"
-import_crashes=0
-for finding in "$work"/import_findings/*; do
-    [ -e "$finding" ] && import_crashes=$((import_crashes + 1))
-done
-if [ "$import_status" -ne 0 ] && [ "$import_crashes" -eq 0 ]; then
-    import_crashes=1
-fi
+import_crashes="$(count_findings "$work/import_findings" "$import_status")"
 if [ "$import_crashes" -ne 0 ]; then
-    tail -n 60 "$work/import_log"
-    mkdir -p "$build/findings"
-    cp "$work"/import_findings/* "$build/findings/" 2>/dev/null || true
-    echo "Findings kept in $build/findings"
+    keep_findings "$work/import_findings" "$work/import_log" import-fuzz.log
 fi
 echo "import fuzz: ${import_runs:-0} executions, $import_crashes crashes in $import_elapsed s"
 [ "$crashes" -eq 0 ] && [ "$import_crashes" -eq 0 ]
