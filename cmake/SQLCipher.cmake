@@ -102,7 +102,40 @@ function(merkbox_sqlcipher_source out)
     set(${out} "${source}" PARENT_SCOPE)
 endfunction()
 
-merkbox_sqlcipher_source(MERKBOX_SQLCIPHER_SOURCE)
+# SQLCipher 4.14 reads and writes past a page buffer when page 1 of a file declares a page size
+# other than the cipher's: SQLite reads the page again at the declared size, and the codec still
+# works on a whole page of its own size. The database password is public, so anyone who can put a
+# file in the store's place can make one. The amalgamation is compiled with a guard at the top of
+# its page codec (cmake/sqlcipher/page-size-guard.c), which refuses such a page as one that fails
+# its check. The guarded copy is made once beside the unpacked one, under a name that carries the
+# guard's digest; the configure stops if the codec no longer reads as the guard expects.
+function(merkbox_guard_sqlcipher source out)
+    set(guard "${PROJECT_SOURCE_DIR}/cmake/sqlcipher/page-size-guard.c")
+    file(SHA256 "${guard}" digest)
+    string(SUBSTRING "${digest}" 0 12 digest)
+    set(guarded "${source}-guarded-${digest}")
+    if(NOT EXISTS "${guarded}/sqlite3.c")
+        file(READ "${source}/sqlite3.c" code)
+        file(READ "${guard}" guard_code)
+        # The guard goes in front of this line of sqlite3Codec, which must be there just once.
+        set(anchor "  if(pgno == 1) /* adjust starting pointers in data page for header offset on")
+        string(FIND "${code}" "${anchor}" first)
+        string(FIND "${code}" "${anchor}" last REVERSE)
+        if(first EQUAL -1 OR NOT first EQUAL last)
+            message(FATAL_ERROR "SQLCipher's page codec is not as the guard in ${guard} expects")
+        endif()
+        string(REPLACE "${anchor}" "${guard_code}${anchor}" code "${code}")
+        set(writing "${MERKBOX_DOWNLOAD_CACHE}/guarding")
+        file(REMOVE_RECURSE "${writing}" "${guarded}")
+        file(WRITE "${writing}/sqlite3.c" "${code}")
+        file(COPY_FILE "${source}/sqlite3.h" "${writing}/sqlite3.h")
+        file(RENAME "${writing}" "${guarded}")
+    endif()
+    set(${out} "${guarded}" PARENT_SCOPE)
+endfunction()
+
+merkbox_sqlcipher_source(MERKBOX_SQLCIPHER_UNPACKED)
+merkbox_guard_sqlcipher("${MERKBOX_SQLCIPHER_UNPACKED}" MERKBOX_SQLCIPHER_SOURCE)
 
 enable_language(C)
 add_library(merkbox_sqlcipher STATIC "${MERKBOX_SQLCIPHER_SOURCE}/sqlite3.c")
