@@ -13,7 +13,6 @@
 
 #include "fuzz_checks.h"
 #include "fuzz_input.h"
-#include "page_cipher.h"
 #include "store/connection.h"
 #include "store/data_key.h"
 #include "store/engine.h"
@@ -22,8 +21,11 @@
 #include "store/schema.h"
 #include "store/verifier.h"
 #include "store_key.h"
+#include "support/page_cipher.h"
 
 namespace merkbox::fuzz {
+
+using merkbox::testing::PageCipher;
 
 namespace {
 
@@ -154,6 +156,13 @@ void writeStores(const CorpusWriter& corpus, const fs::path& scratch, const Seed
     damaged[PageCipher::kPageSize + 4] += 1;
     corpus.write("image-damaged-page",
                  storeInput(Mode::StoreImage, 0, kMasterPassword).rest(damaged));
+    // A header that declares 512-byte pages: SQLCipher 4.14 read and wrote past the page buffer
+    // when SQLite read page 1 again at that size (a long run's find).
+    std::string smallPages = *sealedImage;
+    smallPages[16] = 0x02;
+    smallPages[17] = 0x00;
+    corpus.write("image-page-size-512",
+                 storeInput(Mode::StoreImage, 0, kMasterPassword).rest(smallPages));
 }
 
 void writeScripts(const CorpusWriter& corpus, const SeedKey& seed) {

@@ -9,15 +9,17 @@
 
 #include "fuzz_checks.h"
 #include "fuzz_targets.h"
-#include "page_cipher.h"
 #include "store/connection.h"
 #include "store/private_file.h"
 #include "store/schema.h"
 #include "store/startup.h"
 #include "store_key.h"
 #include "store_walk.h"
+#include "support/page_cipher.h"
 
 namespace merkbox::fuzz {
+
+using merkbox::testing::PageCipher;
 
 namespace {
 

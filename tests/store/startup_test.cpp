@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "store/record_source.h"
 #include "store/startup.h"
 #include "support/case_name.h"
+#include "support/page_cipher.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
 #include "support/unprivileged.h"
@@ -251,6 +254,20 @@ std::string storeWithEntries(int count) {
     return fileBytes("Merkbox.mdb");
 }
 
+// A store whose page 1 declares another page size than the 1024 bytes the cipher works on, as
+// anyone can craft with the public database password. SQLite reads page 1 again at the declared
+// size, and SQLCipher 4.14 then decrypted a whole 1024-byte page in and out of a smaller buffer.
+void declarePageSize(std::uint32_t size) {
+    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
+    const PageCipher cipher("ruth5071", kTestDerivationRounds);
+    std::optional<std::string> image = cipher.decrypt(fileBytes("Merkbox.mdb"));
+    ASSERT_TRUE(image.has_value());
+    // Big-endian at offset 16 of the header; 65536 is written as 1.
+    (*image)[16] = static_cast<char>((size >> 8) & 0xff);
+    (*image)[17] = static_cast<char>((size >> 16) & 0xff);
+    writeBytes("Merkbox.mdb", cipher.encrypt(*image));
+}
+
 // A store whose schema was edited behind SQLite's back, as only a crafted file would be.
 void craftSchema(const std::string& edit) {
     writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
@@ -358,6 +375,12 @@ const std::vector<BadStore> kBadStores = {
              "WHERE name = 'kennwort'");
      },
      StoreErrorCause::Damaged},
+    // The cipher's pages cannot be read at any other size (the first overran SQLCipher 4.14's
+    // page buffer).
+    {"PageOneDeclares512BytePages", [] { declarePageSize(512); }, StoreErrorCause::CannotDecrypt},
+    {"PageOneDeclares4096BytePages", [] { declarePageSize(4096); }, StoreErrorCause::CannotDecrypt},
+    {"PageOneDeclares65536BytePages", [] { declarePageSize(65536); },
+     StoreErrorCause::CannotDecrypt},
 };
 
 class BadStoreTest : public TempWorkingDirTest, public ::testing::WithParamInterface<BadStore> {};

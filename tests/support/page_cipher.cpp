@@ -1,4 +1,4 @@
-#include "page_cipher.h"
+#include "support/page_cipher.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace merkbox::fuzz {
+namespace merkbox::testing {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::optional<std::string> PageCipher::decrypt(std::string_view file) const {
     return plain;
 }
 
-}  // namespace merkbox::fuzz
+}  // namespace merkbox::testing

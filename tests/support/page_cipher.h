@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-namespace merkbox::fuzz {
+namespace merkbox::testing {
 
 // SQLCipher 3's page format with its defaults: 1024-byte pages, each AES-256-CBC encrypted with
 // its own IV and followed by an HMAC-SHA1 over the page and its number; the first 16 bytes of the
 // file are the salt of the key derivation. Byte flips in an encrypted file only ever fail that
-// HMAC, so the fuzzer writes plain pages through this to give the store hostile content that
-// SQLCipher decrypts and SQLite then has to parse.
+// HMAC, so the fuzzer and the tests of hostile stores write plain pages through this to give the
+// store content that SQLCipher decrypts and SQLite then has to parse.
 class PageCipher {
   public:
     static constexpr std::size_t kPageSize = 1024;
@@ -37,4 +37,4 @@ class PageCipher {
     Keys keys_;
 };
 
-}  // namespace merkbox::fuzz
+}  // namespace merkbox::testing
