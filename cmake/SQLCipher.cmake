@@ -111,6 +111,8 @@ endfunction()
 # guard's digest; the configure stops if the codec no longer reads as the guard expects.
 function(merkbox_guard_sqlcipher source out)
     set(guard "${PROJECT_SOURCE_DIR}/cmake/sqlcipher/page-size-guard.c")
+    # An edited guard makes the next build configure again, and so compile a new guarded copy.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${guard}")
     file(SHA256 "${guard}" digest)
     string(SUBSTRING "${digest}" 0 12 digest)
     set(guarded "${source}-guarded-${digest}")
