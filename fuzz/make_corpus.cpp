@@ -26,6 +26,7 @@
 namespace merkbox::fuzz {
 
 using merkbox::testing::PageCipher;
+using merkbox::testing::setHeaderPageSize;
 
 namespace {
 
@@ -159,8 +160,7 @@ void writeStores(const CorpusWriter& corpus, const fs::path& scratch, const Seed
     // A header that declares 512-byte pages: SQLCipher 4.14 read and wrote past the page buffer
     // when SQLite read page 1 again at that size (a long run's find).
     std::string smallPages = *sealedImage;
-    smallPages[16] = 0x02;
-    smallPages[17] = 0x00;
+    setHeaderPageSize(smallPages, 512);
     corpus.write("image-page-size-512",
                  storeInput(Mode::StoreImage, 0, kMasterPassword).rest(smallPages));
 }

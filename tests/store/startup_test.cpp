@@ -259,12 +259,10 @@ std::string storeWithEntries(int count) {
 // size, and SQLCipher 4.14 then decrypted a whole 1024-byte page in and out of a smaller buffer.
 void declarePageSize(std::uint32_t size) {
     writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
-    const PageCipher cipher("ruth5071", kTestDerivationRounds);
+    const PageCipher cipher(kTestDatabasePassword, kTestDerivationRounds);
     std::optional<std::string> image = cipher.decrypt(fileBytes("Merkbox.mdb"));
     ASSERT_TRUE(image.has_value());
-    // Big-endian at offset 16 of the header; 65536 is written as 1.
-    (*image)[16] = static_cast<char>((size >> 8) & 0xff);
-    (*image)[17] = static_cast<char>((size >> 16) & 0xff);
+    setHeaderPageSize(*image, size);
     writeBytes("Merkbox.mdb", cipher.encrypt(*image));
 }
 

@@ -142,4 +142,9 @@ std::optional<std::string> PageCipher::decrypt(std::string_view file) const {
     return plain;
 }
 
+void setHeaderPageSize(std::string& image, std::uint32_t size) {
+    image.at(16) = static_cast<char>((size >> 8) & 0xff);
+    image.at(17) = static_cast<char>((size >> 16) & 0xff);
+}
+
 }  // namespace merkbox::testing

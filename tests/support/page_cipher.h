@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,9 @@ class PageCipher {
     std::array<unsigned char, 16> salt_{};
     Keys keys_;
 };
+
+// Writes a page size into the header of a plain image: big-endian at offset 16, where 65536 is
+// written as 1.
+void setHeaderPageSize(std::string& image, std::uint32_t size);
 
 }  // namespace merkbox::testing

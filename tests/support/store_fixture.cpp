@@ -41,11 +41,11 @@ void PrintTo(const Entry& entry, std::ostream* out) {
 }
 
 store::DatabaseKey testKey() {
-    return store::DatabaseKey("ruth5071", kTestDerivationRounds);
+    return store::DatabaseKey(kTestDatabasePassword, kTestDerivationRounds);
 }
 
 store::DatabaseKey programKey() {
-    return store::DatabaseKey("ruth5071");
+    return store::DatabaseKey(kTestDatabasePassword);
 }
 
 std::unique_ptr<store::Engine> testEngine() {

@@ -34,6 +34,7 @@ void PrintTo(const Entry& entry, std::ostream* out);
 // The key every test store is made with: the program's default database password, derived
 // with a few rounds, since the derivation is the costliest step of opening a store and what a
 // test checks does not depend on it. Only a key of the same rounds opens such a store.
+inline constexpr const char* kTestDatabasePassword = "ruth5071";
 inline constexpr int kTestDerivationRounds = 2;
 store::DatabaseKey testKey();
 // The key the program derives from its default setting, at the real cost: for the tests of the
