@@ -96,11 +96,11 @@ bool readToEnd(int descriptor, std::string& into, std::chrono::steady_clock::tim
     }
 }
 
-// A pipe whose read end receives the bytes from a writer process; the writer ends when the
-// reader closes its end.
+// A pipe whose read end receives the bytes, or endlessly the bytes again and again, from a
+// writer process; the writer ends when the reader closes its end.
 class FedPipe {
   public:
-    explicit FedPipe(const std::string& bytes) {
+    explicit FedPipe(const std::string& bytes, bool endless = false) {
         std::array<int, 2> ends{};
         if (::pipe(ends.data()) != 0) {
             ADD_FAILURE() << "pipe";
@@ -110,14 +110,17 @@ class FedPipe {
         if (writer_ == 0) {
             ::close(ends[0]);
             static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-            std::size_t sent = 0;
-            while (sent < bytes.size()) {
-                const ssize_t written = ::write(ends[1], bytes.data() + sent, bytes.size() - sent);
-                if (written <= 0) {
-                    break;
+            do {
+                std::size_t sent = 0;
+                while (sent < bytes.size()) {
+                    const ssize_t written =
+                        ::write(ends[1], bytes.data() + sent, bytes.size() - sent);
+                    if (written <= 0) {
+                        ::_exit(0);
+                    }
+                    sent += static_cast<std::size_t>(written);
                 }
-                sent += static_cast<std::size_t>(written);
-            }
+            } while (endless);
             ::_exit(0);
         }
         ::close(ends[1]);
@@ -188,6 +191,7 @@ struct PlainInputCase {
     const char* name;
     std::string input;
     std::vector<PromptReply> expected;
+    bool endless = false;  // the input again and again, without end
 };
 
 void PrintTo(const PlainInputCase& input, std::ostream* out) {
@@ -197,7 +201,7 @@ void PrintTo(const PlainInputCase& input, std::ostream* out) {
 class PlainInputPromptTest : public ::testing::TestWithParam<PlainInputCase> {};
 
 TEST_P(PlainInputPromptTest, TakesOneLineEachQuestion) {
-    const FedPipe pipe(GetParam().input);
+    const FedPipe pipe(GetParam().input, GetParam().endless);
     const auto questions = static_cast<int>(GetParam().expected.size());
     const InputRun run = askFromInput(pipe.readEnd(), questions);
     ASSERT_TRUE(run.ended) << "the questions did not end within the time";
@@ -243,9 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
                        {{PromptOutcome::nulByte, ""}, {PromptOutcome::nulByte, ""}}},
         PlainInputCase{
             "TenMegabyteLine", std::string(10'000'000, 'x') + "\n", {{PromptOutcome::tooLong, ""}}},
-        PlainInputCase{"TenMegabytesOfNulBytes",
-                       std::string(10'000'000, '\0'),
-                       {{PromptOutcome::nulByte, ""}}}),
+        PlainInputCase{"EndlessLine", std::string(4096, 'x'), {{PromptOutcome::tooLong, ""}}, true},
+        PlainInputCase{
+            "EndlessNulBytes", std::string(4096, '\0'), {{PromptOutcome::nulByte, ""}}, true}),
     CaseName());
 
 TEST(PipePromptTest, DevZeroEndsWithARefusal) {
