@@ -16,7 +16,7 @@ fi
 build="$root/build/package"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMERKBOX_BUILD_TESTS=OFF -DMERKBOX_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target merkbox merkbox_grab_screen
+cmake --build "$build" --target merkbox merkbox_manual merkbox_grab_screen
 (cd "$build" && cpack >/dev/null)
 deb="$(ls "$build"/merkbox_*.deb)"
 echo "Built $deb"

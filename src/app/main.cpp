@@ -1,6 +1,8 @@
 #include <unistd.h>
 #include <QApplication>
 
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,6 +14,19 @@
 #include "store/database_key.h"
 #include "store/engine.h"
 #include "windows/window_set.h"
+
+namespace {
+
+// Where the installed command was called from, which its launcher passes on before it changes
+// into the data folder; nothing where the program was started directly.
+std::filesystem::path callerFolder() {
+    const char* folder = std::getenv(merkbox::cli::kCallerFolderVariable);
+    std::filesystem::path path = folder != nullptr ? folder : "";
+    ::unsetenv(merkbox::cli::kCallerFolderVariable);
+    return path.is_absolute() ? path : std::filesystem::path();
+}
+
+}  // namespace
 
 // The program has no start routine of its own: it creates its windows, loads and shows the main
 // window, whose load handler does all start-up work, and runs until a window ends it. Before
@@ -30,7 +45,8 @@ int main(int argc, char** argv) {
                     merkbox::store::DatabaseKey::fromEnvironment());
             },
             {},
-            STDOUT_FILENO};
+            STDOUT_FILENO,
+            callerFolder()};
         const int code = merkbox::cli::runCommandLine(arguments, context);
         std::cout.flush();
         return code;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace merkbox::cli {
 
-std::string helpText();
 std::string versionText();
 
 // A usage error: the line that says what is wrong, and where help is found.
@@ -15,5 +15,7 @@ std::string reasonOf(int error);
 
 // „text“, as every message quotes a name.
 std::string quoted(const std::string& text);
+// A file the user named, quoted with its full path.
+std::string quotedFile(const std::filesystem::path& file);
 
 }  // namespace merkbox::cli

@@ -82,12 +82,22 @@ char separatorOf(std::string_view text) {
     return kSeparators[best];
 }
 
+}  // namespace
+
+CsvRow::~CsvRow() {
+    for (secret::SecretString& field : fields) {
+        secret::wipe(field);
+    }
+}
+
+namespace {
+
 class Reader {
   public:
     Reader(std::string_view text, char separator) : text_(text), separator_(separator) {}
 
-    std::vector<CsvRow> rows() {
-        std::vector<CsvRow> rows;
+    CsvRows rows() {
+        CsvRows rows;
         while (at_ < text_.size()) {
             CsvRow row = nextRow();
             const bool empty = row.fields.size() == 1 && row.fields.front().empty();
@@ -175,7 +185,7 @@ class Reader {
 
 }  // namespace
 
-std::vector<CsvRow> readCsv(const secret::SecretString& text) {
+CsvRows readCsv(const secret::SecretString& text) {
     std::string_view rest(text.data(), text.size());
     if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         rest.remove_prefix(kByteOrderMark.size());

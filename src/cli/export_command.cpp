@@ -7,13 +7,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <exception>
+#include <vector>
 
 #include "cli/csv.h"
 #include "command_texts.h"
+#include "failure/operation_failure.h"
 #include "session/session.h"
-#include "store/schema.h"
-#include "store/store_error.h"
 #include "texts/store_error_text.h"
 #include "unlock.h"
 
@@ -94,64 +93,65 @@ std::optional<CsvLayout> layoutNamed(std::string_view name) {
     return std::nullopt;
 }
 
-int exportEntries(const std::string& file, CsvLayout layout, CommandContext& context) {
+ExitCode exportEntries(const std::filesystem::path& file, CsvLayout layout,
+                       CommandContext& context) {
     const bool toOutput = file == "-";
+    const std::string named = toOutput ? std::string("Die Ausgabe") : quotedFile(file);
+    const auto exists = [&] {
+        return CommandFailure("Die Datei " + quotedFile(file) +
+                              " gibt es schon; Merkbox überschreibt keine Datei.");
+    };
     // Asked before the password: a file of that name stays as it is in any case.
     struct stat existing {};
     if (!toOutput && ::lstat(file.c_str(), &existing) == 0) {
-        context.err << "merkbox: Die Datei " << quoted(file)
-                    << " gibt es schon; Merkbox überschreibt keine Datei. Es wurde nichts "
-                       "ausgegeben.\n";
-        return 1;
+        throw exists();
     }
     session::Session session(context.makeEngine());
-    std::optional<store::Database> database;
-    if (!unlockForCommand(session, database, context, "Es wurde nichts ausgegeben.")) {
-        return 1;
-    }
+    unlockForCommand(session, context);
     int descriptor = context.outputDescriptor;
     if (!toOutput) {
         descriptor =
             ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (descriptor < 0) {
             const int error = errno;
-            context.err << "merkbox: Die Datei " << quoted(file)
-                        << (error == EEXIST
-                                ? std::string(" gibt es schon; Merkbox überschreibt keine Datei.")
-                                : " kann nicht angelegt werden: " + reasonOf(error))
-                        << " Es wurde nichts ausgegeben.\n";
-            return 1;
+            if (error == EEXIST) {
+                throw exists();
+            }
+            throw CommandFailure("Die Datei " + quotedFile(file) +
+                                 " kann nicht angelegt werden: " + reasonOf(error));
         }
     }
-    context.err << "merkbox: Achtung: " << (toOutput ? std::string("Die Ausgabe") : quoted(file))
-                << " enthält alle Einträge mit ihren Kontonummern, PINs und Passwörtern im "
-                   "Klartext. Bewahren Sie sie sicher auf und löschen Sie sie, sobald Sie sie "
-                   "nicht mehr brauchen.\n";
+    report(context.err, "Achtung: " + named +
+                            " enthält alle Einträge mit ihren Kontonummern, PINs und Passwörtern "
+                            "im Klartext. Bewahren Sie sie sicher auf und löschen Sie sie, sobald "
+                            "Sie sie nicht mehr brauchen.");
     const Layout& columns = layoutOf(layout);
     bool written = true;
     std::size_t count = 0;
+    std::vector<std::string> incomplete;
     try {
         secret::SecretString line;
         line.append(columns.header);
         line.append(kCsvLineEnd);
         written = writeAll(descriptor, line);
-        session.forEachEntry([&](const store::PlainEntry& entry) {
+        session.forEachEntry([&](const store::PlainEntry& entry, bool complete) {
             if (!written) {
                 return;
             }
             secret::wipe(line);
-            line.clear();
             appendRow(line, columns, entry);
             written = writeAll(descriptor, line);
+            if (!complete) {
+                incomplete.push_back(entry.name.value_or(""));
+            }
             // A long export says how far it has come.
             if (++count % kProgressEvery == 0) {
-                context.err << "merkbox: " << count << " Einträge ausgegeben …\n";
-                context.err.flush();
+                report(context.err, std::to_string(count) + " Einträge ausgegeben …");
             }
         });
         secret::wipe(line);
-    } catch (const store::StoreError& error) {
-        context.err << "merkbox: " << texts::storeErrorText(error);
+    } catch (const OperationFailure& failure) {
+        report(context.err, texts::failureText(failure));
         written = false;
     }
     if (!toOutput) {
@@ -162,13 +162,24 @@ int exportEntries(const std::string& file, CsvLayout layout, CommandContext& con
         if (!toOutput) {
             ::unlink(file.c_str());
         }
-        context.err << "merkbox: Die Einträge konnten nicht vollständig ausgegeben werden."
-                    << (toOutput ? "\n" : " Die Datei wurde wieder gelöscht.\n");
-        return 1;
+        throw CompleteFailure(
+            std::string("Die Einträge konnten nicht vollständig ausgegeben werden.") +
+            (toOutput ? "" : " Die Datei wurde wieder gelöscht."));
     }
-    context.err << "merkbox: " << count << (count == 1 ? " Eintrag" : " Einträge")
-                << " ausgegeben.\n";
-    return 0;
+    report(context.err,
+           std::to_string(count) + (count == 1 ? " Eintrag" : " Einträge") + " ausgegeben.");
+    if (!incomplete.empty()) {
+        std::string names;
+        for (const std::string& name : incomplete) {
+            names += (names.empty() ? "" : ", ") + quoted(name);
+        }
+        report(context.err,
+               (incomplete.size() == 1
+                    ? std::string("Bei 1 Eintrag lässt")
+                    : "Bei " + std::to_string(incomplete.size()) + " Einträgen lässt") +
+                   " sich ein geheimer Wert nicht öffnen; er bleibt leer: " + names + ".");
+    }
+    return ExitCode::Success;
 }
 
 }  // namespace merkbox::cli

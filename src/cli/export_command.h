@@ -1,10 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "command_failure.h"
 
 namespace merkbox::cli {
 
@@ -16,7 +18,9 @@ std::optional<CsvLayout> layoutNamed(std::string_view name);
 
 // Writes every entry, in table order, as CSV in the layout to the file (standard output for
 // "-"), which is created with mode 0600 and never replaces one; asks for the master password
-// first and warns that the file holds every secret in plain text. Returns the exit code.
-int exportEntries(const std::string& file, CsvLayout layout, CommandContext& context);
+// first and warns that the file holds every secret in plain text. A value that does not open
+// is written empty, as the windows show it, and the entries it belongs to are named.
+ExitCode exportEntries(const std::filesystem::path& file, CsvLayout layout,
+                       CommandContext& context);
 
 }  // namespace merkbox::cli

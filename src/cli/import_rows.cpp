@@ -143,8 +143,28 @@ std::size_t columnOf(const std::vector<std::string>& header, std::string_view na
 
 }  // namespace
 
+void wipeEntry(store::PlainEntry& entry) {
+    for (store::FieldValue* value : {&entry.name, &entry.account, &entry.pin}) {
+        if (*value) {
+            secret::wipe(**value);
+        }
+    }
+}
+
+ImportTable::~ImportTable() {
+    for (ImportedRow& row : rows) {
+        wipeEntry(row.entry);
+    }
+}
+
+PlainEntries::~PlainEntries() {
+    for (store::PlainEntry& entry : entries_) {
+        wipeEntry(entry);
+    }
+}
+
 ImportTable readImport(const secret::SecretString& text) {
-    std::vector<CsvRow> rows = readCsv(text);
+    CsvRows rows = readCsv(text);
     if (rows.empty()) {
         throw CsvError(1, "Die Datei ist leer.");
     }
@@ -173,15 +193,16 @@ ImportTable readImport(const secret::SecretString& text) {
     const std::size_t urlColumn = columnOf(header, layout->urlColumn);
     for (std::size_t index = 1; index < rows.size(); ++index) {
         const auto& fields = rows[index].fields;
+        // Made in its place in the entry: no temporary copy of a secret is left behind.
         const auto field = [&](std::size_t column) {
-            return column < fields.size()
-                       ? std::string(fields[column].data(), fields[column].size())
-                       : std::string();
+            return column < fields.size() ? store::FieldValue(std::in_place, fields[column].data(),
+                                                              fields[column].size())
+                                          : store::FieldValue(std::in_place);
         };
         ImportedRow row;
         row.entry = store::PlainEntry{field(nameColumn), field(accountColumn), field(pinColumn)};
         if (row.entry.name->empty()) {
-            row.entry.name = hostOf(field(urlColumn));
+            row.entry.name = hostOf(*field(urlColumn));
         }
         if (row.entry.name->empty()) {
             row.entry.name = "Zeile " + std::to_string(rows[index].line);

@@ -1,41 +1,52 @@
 #include "unlock.h"
 
-#include <string_view>
-
-#include "store/schema.h"
-#include "store/store_error.h"
-#include "texts/store_error_text.h"
+#include "command_failure.h"
+#include "texts/seal_check_text.h"
 
 namespace merkbox::cli {
 
-bool unlockForCommand(session::Session& session, std::optional<store::Database>& database,
-                      CommandContext& context, const std::string& nothingDone) {
-    std::string record;
-    try {
-        database.emplace(session.openExisting());
-        record = session.storedPasswordRecord();
-    } catch (const store::StoreError& error) {
-        context.err << "merkbox: " << texts::storeErrorText(error) << " " << nothingDone << "\n";
-        return false;
+namespace {
+
+const std::string kNoPasswordStored =
+    "In der Datei „Merkbox.mdb“ ist noch kein Master-Passwort gespeichert.";
+
+}  // namespace
+
+secret::SecretString askMasterPassword(CommandContext& context, const std::string& prompt) {
+    auto password = context.askPassword(prompt);
+    // An empty line is no password, as an empty box is none in the windows.
+    if (!password || password->empty()) {
+        throw CommandFailure("Es wurde kein Master-Passwort eingegeben.");
     }
-    if (record.empty() || record == store::kNoPasswordSentinel) {
-        context.err << "merkbox: In der Datei „" << store::kStoreFileName
-                    << "“ ist noch kein Master-Passwort gespeichert. " << nothingDone << "\n";
-        return false;
+    return std::move(*password);
+}
+
+void unlockForCommand(session::Session& session, CommandContext& context) {
+    session.openExisting();
+    if (!session.hasMasterPassword()) {
+        throw CommandFailure(kNoPasswordStored);
     }
-    auto password = context.askPassword("Master-Passwort: ");
-    if (!password) {
-        context.err << "merkbox: Es wurde kein Master-Passwort eingegeben. " << nothingDone << "\n";
-        return false;
+    secret::SecretString password = askMasterPassword(context, "Master-Passwort: ");
+    const session::UnlockOutcome outcome =
+        session.unlockStore(std::string_view(password.data(), password.size()));
+    secret::wipe(password);
+    switch (outcome.result) {
+        case session::UnlockResult::Unlocked:
+            break;
+        case session::UnlockResult::NoPassword:
+            throw CommandFailure(kNoPasswordStored);
+        case session::UnlockResult::WrongPassword:
+            throw CommandFailure("Das Master-Passwort ist falsch.");
+        case session::UnlockResult::AllSealsBroken:
+            throw CommandFailure(texts::allSealsBrokenText(outcome.findings.seals.file));
     }
-    const bool unlocked =
-        session.vault().unlock(record, std::string_view(password->data(), password->size()));
-    secret::wipe(*password);
-    if (!unlocked) {
-        context.err << "merkbox: Das Master-Passwort ist falsch. " << nothingDone << "\n";
-        return false;
+    const session::UnlockFindings& found = outcome.findings;
+    if (found.seals.unreadable() > 0) {
+        report(context.err, texts::someSealsBrokenText(found.seals.file, found.seals.unreadable()));
     }
-    return true;
+    if (found.list.changed()) {
+        report(context.err, texts::listChangedText(found.list.file));
+    }
 }
 
 }  // namespace merkbox::cli

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "cli/command_line.h"
 #include "session/session.h"
 
 namespace merkbox::cli {
 
-// Opens the working folder's store as it is and unlocks it with the master password asked for;
-// on any failure says why in German, followed by the sentence of what did not happen, and
-// returns false.
-bool unlockForCommand(session::Session& session, std::optional<store::Database>& database,
-                      CommandContext& context, const std::string& nothingDone);
+// Opens the store as it is and unlocks it with the master password asked for, with every check
+// the windows make at the start: what they report is reported here in the same words, and what
+// they refuse (a store without a password, a password record from another file) ends the
+// command with a CommandFailure.
+void unlockForCommand(session::Session& session, CommandContext& context);
+
+// Asks for the master password; a CommandFailure when none is typed.
+secret::SecretString askMasterPassword(CommandContext& context, const std::string& prompt);
 
 }  // namespace merkbox::cli

@@ -27,9 +27,9 @@ void pwfrage::Form_QueryUnload() {
 }
 
 // The right password opens the vault, so the entries' secrets can be shown. Before the user is
-// let in, every secret is tried once, so that values which do not open are reported instead of
-// silently staying blank, and the list of entries is compared with its MAC; then a store of an
-// earlier format is brought up to date.
+// let in, the session tries every secret once and compares the list of entries with its MAC, so
+// that values which do not open and a list changed outside are reported instead of passing
+// unseen; it also brings a store of an earlier format up to date.
 void pwfrage::Command3_Click() {
     session::Session& session = *session_;
     const secret::WipedText typed(Textpwfrage.text());
@@ -41,30 +41,21 @@ void pwfrage::Command3_Click() {
         CheckOutcomes{
             [this] { host().end(); },
             [this, &session, &typed] {
-                // A store that cannot be read through now leaves the check out; every field
-                // then reports for itself as before.
-                store::SealCheck seals;
-                ui::attempt([&] { seals = session.checkSeals(); });
-                if (seals.allBroken()) {
-                    // A key that opens nothing here may be another store's: it goes at once.
-                    session.lock();
-                    host().messageBox(texts::allSealsBrokenText(seals.file), ui::Buttons::Ok,
+                const session::UnlockFindings found = session.settleUnlock(typed.str());
+                if (found.seals.allBroken()) {
+                    host().messageBox(texts::allSealsBrokenText(found.seals.file), ui::Buttons::Ok,
                                       ui::Icon::Stop);
                     host().end();
                 }
-                if (seals.unreadable() > 0) {
-                    host().messageBox(texts::someSealsBrokenText(seals.file, seals.unreadable()),
-                                      ui::Buttons::Ok, ui::Icon::Exclamation);
+                if (found.seals.unreadable() > 0) {
+                    host().messageBox(
+                        texts::someSealsBrokenText(found.seals.file, found.seals.unreadable()),
+                        ui::Buttons::Ok, ui::Icon::Exclamation);
                 }
-                store::ListMacCheck list;
-                ui::attempt([&] { list = session.checkListMac(); });
-                if (list.changed()) {
-                    host().messageBox(texts::listChangedText(list.file), ui::Buttons::Ok,
+                if (found.list.changed()) {
+                    host().messageBox(texts::listChangedText(found.list.file), ui::Buttons::Ok,
                                       ui::Icon::Exclamation);
                 }
-                ui::attempt([&] { session.upgrade(typed.str()); });
-                // The upgrade may have sealed the shown entry anew under a new key.
-                ui::attempt([&] { session.rereadCurrentEntry(); });
                 unlocked_();
                 host().unload(*this);
             },

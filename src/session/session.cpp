@@ -21,7 +21,8 @@ Session::Session(std::unique_ptr<store::Engine> engine)
 }
 
 store::Database Session::open() {
-    return store::openStoreAtStartup(*engine_);
+    database_.emplace(store::openStoreAtStartup(*engine_));
+    return *database_;
 }
 
 store::Database Session::openExisting() {
@@ -33,6 +34,7 @@ store::Database Session::openExisting() {
     }
     store::Database database = engine_->OpenDatabase(name);
     store::checkStore(database.connection(), store::IntegrityCheck::Quick);
+    database_.emplace(database);
     return database;
 }
 
@@ -54,6 +56,20 @@ std::string Session::newestReadableBackup() {
         // A folder that cannot be read holds no way back either.
         return {};
     }
+}
+
+bool Session::storeExists() const {
+    struct stat status {};
+    return ::lstat(engine_->pathOf(std::string(store::kStoreFileName)).c_str(), &status) == 0;
+}
+
+bool Session::hasMasterPassword() {
+    const std::string record = storedPasswordRecord();
+    return !record.empty() && record != store::kNoPasswordSentinel;
+}
+
+void Session::holdFolder() {
+    engine_->holdFolder(std::string(store::kStoreFileName));
 }
 
 bool Session::unlock(const std::string& verifier, const std::string& password) {
@@ -88,15 +104,29 @@ void Session::rereadCurrentEntry() {
     }
 }
 
-void Session::forEachEntry(const std::function<void(const store::PlainEntry&)>& visit) {
+void Session::forEachEntry(
+    const std::function<void(const store::PlainEntry& entry, bool complete)>& visit) {
     store::RecordSource source(*engine_, std::string(store::kStoreFileName),
                                std::string(store::kEntriesTable));
     source.Refresh();
     store::RecordSet& records = source.Recordset();
     for (; !records.Eof(); records.MoveNext()) {
-        store::PlainEntry entry{records.Fields(0).Value(), records.Fields(1).Value(),
-                                records.Fields(2).Value()};
-        visit(entry);
+        bool complete = true;
+        // A value that does not open stays empty, as the windows show it; any other failure,
+        // a password changed meanwhile among them, ends the walk.
+        const auto opened = [&](int position) -> store::FieldValue {
+            try {
+                return records.Fields(position).Value();
+            } catch (const store::StoreError& error) {
+                if (error.cause() != store::StoreErrorCause::SealBroken) {
+                    throw;
+                }
+                complete = false;
+                return std::nullopt;
+            }
+        };
+        store::PlainEntry entry{records.Fields(0).Value(), opened(1), opened(2)};
+        visit(entry, complete);
         // The caller took what it needed; the opened values go.
         for (store::FieldValue* value : {&entry.account, &entry.pin}) {
             if (*value) {
@@ -106,7 +136,7 @@ void Session::forEachEntry(const std::function<void(const store::PlainEntry&)>& 
     }
 }
 
-std::vector<std::int64_t> Session::addEntries(const std::vector<store::PlainEntry>& entries) {
+std::vector<std::int64_t> Session::addEntries(std::span<const store::PlainEntry> entries) {
     return store::addEntries(storeConnection(), vault(), entries);
 }
 

@@ -108,7 +108,7 @@ bool DirectoryLock::tryExclusive() {
 }
 
 void DirectoryLock::shared(const std::filesystem::path& store) {
-    if (mode_ == Mode::Shared) {
+    if (mode_ == Mode::Shared || held_) {
         return;
     }
     // Another instance holds the lock exclusively only while it compacts; one that hangs there
@@ -127,7 +127,18 @@ void DirectoryLock::shared(const std::filesystem::path& store) {
     mode_ = Mode::Shared;
 }
 
+bool DirectoryLock::hold() {
+    if (!tryExclusive()) {
+        return false;
+    }
+    held_ = true;
+    return true;
+}
+
 void DirectoryLock::release() {
+    if (held_) {
+        return;
+    }
     if (descriptor_ >= 0) {
         ::flock(descriptor_, LOCK_UN);
     }

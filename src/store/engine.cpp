@@ -135,6 +135,12 @@ bool Engine::isOpenElsewhere(const std::string& store) {
     return false;
 }
 
+void Engine::holdFolder(const std::string& store) {
+    if (!lockFor(pathOf(store)).hold()) {
+        throw StoreError(StoreErrorCause::InUse, pathOf(store), "open in another program");
+    }
+}
+
 void Engine::CreateStore(const std::string& name) {
     const std::filesystem::path store = pathOf(name);
     if (!lock_.tryExclusive()) {

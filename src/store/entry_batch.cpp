@@ -8,7 +8,7 @@
 namespace merkbox::store {
 
 std::vector<std::int64_t> addEntries(const Connection& connection, const Vault& vault,
-                                     const std::vector<PlainEntry>& entries) {
+                                     std::span<const PlainEntry> entries) {
     EntryWrite write(connection, vault);
     const DataKey& key = vault.key();
     Statement insert = connection.prepare("INSERT INTO Haupt (name) VALUES (NULL)");

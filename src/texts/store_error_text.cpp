@@ -6,6 +6,13 @@ namespace merkbox::texts {
 
 using store::StoreErrorCause;
 
+std::string failureText(const OperationFailure& failure) {
+    if (const auto* error = dynamic_cast<const store::StoreError*>(&failure)) {
+        return storeErrorText(*error);
+    }
+    return "Ein Schritt ist fehlgeschlagen.";
+}
+
 std::string storeErrorText(const store::StoreError& error) {
     const std::string file = quotedFileName(error.file());
     const std::string unreadableFile = "Die Datei " + file + " kann nicht gelesen werden: ";

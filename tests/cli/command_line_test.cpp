@@ -19,6 +19,7 @@
 #include "store/engine.h"
 #include "store/startup.h"
 #include "support/case_name.h"
+#include "support/command_run.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
 #include "support/unprivileged.h"
@@ -33,38 +34,12 @@ using namespace std::chrono_literals;
 using std::chrono::local_days;
 using std::chrono::local_seconds;
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = CommandOutcome;
 
-// Without hard links, as on vfat or many FUSE file systems, where a generation is a copy.
 Outcome run(const std::vector<std::string>& arguments, bool links = true) {
-    std::ostringstream out;
-    std::ostringstream err;
-    cli::CommandContext context{out,
-                                err,
-                                [links] {
-                                    auto engine = testEngine();
-                                    if (!links) {
-                                        store::PlacementCalls calls =
-                                            store::PlacementCalls::system();
-                                        calls.link = [](const char*, const char*) {
-                                            errno = EPERM;
-                                            return -1;
-                                        };
-                                        engine->setPlacementCalls(calls);
-                                    }
-                                    return engine;
-                                },
-                                {},
-                                STDOUT_FILENO};
-    Outcome outcome;
-    outcome.code = cli::runCommandLine(arguments, context);
-    outcome.out = out.str();
-    outcome.err = err.str();
-    return outcome;
+    CommandRun how;
+    how.links = links;
+    return runCommand(arguments, how);
 }
 
 TEST(CommandLineChoiceTest, OnlyQtsOwnWindowOptionsOpenTheWindows) {

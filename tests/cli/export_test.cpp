@@ -12,6 +12,7 @@
 #include "cli/command_line.h"
 #include "session/session.h"
 #include "support/case_name.h"
+#include "support/command_run.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
 
@@ -38,27 +39,17 @@ const std::vector<Entry> kExportedEntries = {
 
 ExportOutcome exportWith(const std::vector<std::string>& arguments,
                          const std::optional<std::string>& password, int output = STDOUT_FILENO) {
-    std::ostringstream out;
-    std::ostringstream err;
-    ExportOutcome outcome;
-    cli::CommandContext context{
-        out, err, [] { return testEngine(); },
-        [&](const std::string& prompt) -> std::optional<secret::SecretString> {
-            ++outcome.asked;
-            EXPECT_EQ(prompt, "Master-Passwort: ");
-            if (!password) {
-                return std::nullopt;
-            }
-            return secret::SecretString(password->begin(), password->end());
-        },
-        output};
-    outcome.code = cli::runCommandLine(arguments, context);
-    outcome.out = out.str();
-    outcome.err = err.str();
-    return outcome;
+    CommandRun run;
+    run.passwords = {password};
+    run.output = output;
+    const CommandOutcome ran = runCommand(arguments, run);
+    for (const std::string& prompt : ran.prompts) {
+        EXPECT_EQ(prompt, "Master-Passwort: ");
+    }
+    return ExportOutcome{ran.code, ran.out, ran.err, static_cast<int>(ran.prompts.size())};
 }
 
-const std::string kWarning =
+const std::string kWarningForAllesCsv =
     "merkbox: Achtung: „alles.csv“ enthält alle Einträge mit ihren Kontonummern, PINs und "
     "Passwörtern im Klartext. Bewahren Sie sie sicher auf und löschen Sie sie, sobald Sie sie "
     "nicht mehr brauchen.\n";
@@ -84,7 +75,8 @@ TEST_P(ExportLayoutTest, WritesEveryEntryInTableOrderIntoAPrivateNewFile) {
     EXPECT_EQ(exported.code, 0) << exported.err;
     EXPECT_EQ(exported.asked, 1);
     EXPECT_EQ(exported.out, "");
-    EXPECT_EQ(exported.err, kWarning + "merkbox: 3 Einträge ausgegeben.\n");
+    EXPECT_EQ(exported.err,
+              withFullPath(kWarningForAllesCsv, "alles.csv") + "merkbox: 3 Einträge ausgegeben.\n");
     EXPECT_EQ(fileBytes("alles.csv"), GetParam().expected);
     struct stat status {};
     ASSERT_EQ(::stat("alles.csv", &status), 0);
@@ -156,7 +148,8 @@ TEST_P(RefusedExportTest, WritesNothing) {
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.asked, GetParam().asked);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, std::string("merkbox: ") + GetParam().message + "\n");
+    EXPECT_EQ(refused.err,
+              withFullPath(std::string("merkbox: ") + GetParam().message + "\n", "alles.csv"));
     EXPECT_TRUE(folderContents(".") == before) << "the folder changed";
 }
 
@@ -194,18 +187,28 @@ INSTANTIATE_TEST_SUITE_P(
                       "wurde nichts ausgegeben."}),
     CaseName());
 
-// A value that does not open ends the export; the half-written file goes again.
-TEST_F(ExportTest, AValueThatDoesNotOpenLeavesNoFile) {
+// A value that does not open is written empty, as the windows show it, and its entry is named;
+// every other entry is exported as it is.
+TEST_F(ExportTest, AValueThatDoesNotOpenIsLeftEmptyAndItsEntryNamed) {
     writeStore("Merkbox.mdb", kExportedEntries);
     executeSql("Merkbox.mdb",
                "UPDATE Haupt SET pin = (SELECT pin FROM Haupt WHERE name = 'Bank, privat') "
                "WHERE name LIKE 'Gr%'");
-    const ExportOutcome refused =
+    const ExportOutcome exported =
         exportWith({"--export", "alles.csv"}, std::string(kMasterPassword));
-    EXPECT_EQ(refused.code, 1);
-    EXPECT_NE(refused.err.find("Die Datei wurde wieder gelöscht.\n"), std::string::npos)
-        << refused.err;
-    EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+    EXPECT_EQ(exported.code, 0) << exported.err;
+    EXPECT_EQ(exported.err,
+              "merkbox: In der Datei „Merkbox.mdb“ lässt sich 1 geheimer Wert nicht öffnen: Er "
+              "wurde verändert oder gehört zu einer anderen Datei. Dieses Feld bleibt leer; eine "
+              "Sicherungskopie der Datei enthält es vielleicht noch.\n" +
+                  withFullPath(kWarningForAllesCsv, "alles.csv") +
+                  "merkbox: 3 Einträge ausgegeben.\n"
+                  "merkbox: Bei 1 Eintrag lässt sich ein geheimer Wert nicht öffnen; er bleibt "
+                  "leer: „Grüße 🔑“.\n");
+    const std::string written = fileBytes("alles.csv");
+    EXPECT_NE(written.find(",Grüße 🔑,\"  vorne\",,"), std::string::npos)
+        << "the broken value is not empty";
+    EXPECT_NE(written.find("Bank, privat\",DE00 1234,4711"), std::string::npos);
 }
 
 }  // namespace

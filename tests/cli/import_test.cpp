@@ -13,6 +13,7 @@
 #include "store/backups.h"
 #include "store/engine.h"
 #include "support/case_name.h"
+#include "support/command_run.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
 
@@ -23,40 +24,14 @@
 namespace merkbox::testing {
 namespace {
 
-struct ImportOutcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using ImportOutcome = CommandOutcome;
 
 // Runs the command with the passwords given in turn to whatever it asks.
 ImportOutcome runWith(const std::vector<std::string>& arguments,
-                      std::deque<std::string> passwords) {
-    std::ostringstream out;
-    std::ostringstream err;
-    cli::CommandContext context{out, err,
-                                [] {
-                                    auto engine = testEngine();
-                                    // A new store's verifier made cheaply, as in the windows'
-                                    // tests.
-                                    engine->vault().setCostForTests(kTestCost);
-                                    return engine;
-                                },
-                                [&](const std::string&) -> std::optional<secret::SecretString> {
-                                    if (passwords.empty()) {
-                                        return std::nullopt;
-                                    }
-                                    secret::SecretString next(passwords.front().begin(),
-                                                              passwords.front().end());
-                                    passwords.pop_front();
-                                    return next;
-                                },
-                                STDOUT_FILENO};
-    ImportOutcome outcome;
-    outcome.code = cli::runCommandLine(arguments, context);
-    outcome.out = out.str();
-    outcome.err = err.str();
-    return outcome;
+                      const std::deque<std::string>& passwords) {
+    CommandRun run;
+    run.passwords.assign(passwords.begin(), passwords.end());
+    return runCommand(arguments, run);
 }
 
 // What a user expects back: the entries with their values, every seal opening and the list MAC
@@ -214,8 +189,9 @@ TEST_P(BadImportTest, ChangesNothing) {
     const ImportOutcome refused = runWith({"--import", "daten.csv"}, {kMasterPassword});
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err,
-              std::string("merkbox: ") + GetParam().message + " Es wurde nichts eingelesen.\n");
+    EXPECT_EQ(refused.err, withFullPath(std::string("merkbox: ") + GetParam().message +
+                                            " Es wurde nichts eingelesen.\n",
+                                        "daten.csv"));
     EXPECT_TRUE(folderContents(".") == before) << "the folder changed";
 }
 
@@ -250,9 +226,10 @@ TEST_F(ImportTest, AFileThatCannotBeReadIsNamedWithTheCause) {
     const auto before = folderContents(".");
     const ImportOutcome refused = runWith({"--import", "daten.csv"}, {kMasterPassword});
     EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err,
-              "merkbox: Die Datei „daten.csv“ kann nicht gelesen werden: Unter diesem Namen "
-              "liegt ein Ordner. Es wurde nichts eingelesen.\n");
+    EXPECT_EQ(refused.err, withFullPath("merkbox: Die Datei „daten.csv“ kann nicht gelesen "
+                                        "werden: Unter diesem Namen liegt ein Ordner. Es wurde "
+                                        "nichts eingelesen.\n",
+                                        "daten.csv"));
     EXPECT_TRUE(folderContents(".") == before);
 }
 

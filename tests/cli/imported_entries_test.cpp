@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "support/command_run.h"
 #include "support/store_fixture.h"
 #include "support/typing_model.h"
 #include "support/windows_fixture.h"
@@ -24,28 +25,10 @@ TEST_F(ImportedEntriesTest, UnlockWithoutAMessageAndRevealTheValues) {
                "name,url,username,password\n"
                "Bank,,DE00 1234,4711\n"
                "\"Grüße, 🔑\",https://x.example,\"  vorne\",\"p\"\"w\"\n");
-    std::ostringstream out;
-    std::ostringstream err;
-    std::vector<std::string> passwords = {"Neu12345", "Neu12345"};
-    cli::CommandContext context{out, err,
-                                [] {
-                                    auto engine = testEngine();
-                                    // The new store's verifier made cheaply, as in the windows'
-                                    // tests.
-                                    engine->vault().setCostForTests(kTestCost);
-                                    return engine;
-                                },
-                                [&](const std::string&) -> std::optional<secret::SecretString> {
-                                    if (passwords.empty()) {
-                                        return std::nullopt;
-                                    }
-                                    secret::SecretString next(passwords.back().begin(),
-                                                              passwords.back().end());
-                                    passwords.pop_back();
-                                    return next;
-                                },
-                                STDOUT_FILENO};
-    ASSERT_EQ(cli::runCommandLine({"--import", "daten.csv"}, context), 0) << err.str();
+    CommandRun run;
+    run.passwords = {"Neu12345", "Neu12345"};
+    const CommandOutcome imported = runCommand({"--import", "daten.csv"}, run);
+    ASSERT_EQ(imported.code, 0) << imported.err;
 
     restart();
     type(frage().Textpwfrage, "Neu12345");

@@ -142,10 +142,14 @@ TEST_F(SessionTest, RereadingTheCurrentEntryShowsWhatTheStoreHoldsNow) {
     EXPECT_EQ(entries.Fields(0).Value(), FieldValue("Post"));
 }
 
-std::vector<Entry> entriesThroughTheSession(session::Session& session) {
+std::vector<Entry> entriesThroughTheSession(session::Session& session,
+                                            std::vector<bool>* complete = nullptr) {
     std::vector<Entry> entries;
-    session.forEachEntry([&](const store::PlainEntry& entry) {
+    session.forEachEntry([&](const store::PlainEntry& entry, bool whole) {
         entries.push_back(Entry{entry.name, entry.account, entry.pin});
+        if (complete != nullptr) {
+            complete->push_back(whole);
+        }
     });
     return entries;
 }
@@ -189,7 +193,7 @@ TEST_F(SessionTest, AddingStoresAllEntriesOrNone) {
     EXPECT_EQ(fileBytes("Merkbox.mdb"), before);
 }
 
-TEST_F(SessionTest, ReadingEveryEntryLeavesTheShownOneCurrentAndReportsAValueThatDoesNotOpen) {
+TEST_F(SessionTest, ReadingEveryEntryLeavesTheShownOneCurrentAndEmptiesAValueThatDoesNotOpen) {
     writeStore("Merkbox.mdb", kEntries);
     const store::Database database = session.open();
     ASSERT_TRUE(session.unlock(storedRecord(), kMasterPassword));
@@ -198,9 +202,13 @@ TEST_F(SessionTest, ReadingEveryEntryLeavesTheShownOneCurrentAndReportsAValueTha
     EXPECT_EQ(entriesThroughTheSession(session), kEntries);
     EXPECT_EQ(session.entries().Recordset().Fields(0).Value(), FieldValue("Mail"));
 
+    // As the windows show it: that field empty, every other value as it is, the entry named.
     alterStoredValue("Merkbox.mdb", "pin", "Mail");
-    EXPECT_EQ(causeOf([&] { entriesThroughTheSession(session); }),
-              store::StoreErrorCause::SealBroken);
+    std::vector<bool> complete;
+    std::vector<Entry> expected = kEntries;
+    expected[1].pin = std::nullopt;
+    EXPECT_EQ(entriesThroughTheSession(session, &complete), expected);
+    EXPECT_EQ(complete, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

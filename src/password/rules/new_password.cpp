@@ -2,7 +2,7 @@
 
 #include "password/rules/password_written_elsewhere.h"
 #include "secret/secret_memory.h"
-#include "store/schema.h"
+#include "session/new_password.h"
 #include "texts/new_password_text.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
@@ -32,26 +32,17 @@ bool checkAndSaveNewPassword(ui::Form& window, ui::TextBox& first, ui::TextBox& 
         const secret::WipedText typedSecond(second.text());
         const std::string& one = typedFirst.str();
         const std::string& two = typedSecond.str();
-        if (one.empty() && two.empty()) {
-            refuse(window, first, std::string(texts::kNoPasswordTyped));
-            return;
-        }
-        if (one == store::kNoPasswordSentinel || two == store::kNoPasswordSentinel) {
+        const session::NewPasswordProblem problem = session::checkNewPassword(one, two);
+        if (problem != session::NewPasswordProblem::None) {
+            const std::string message(texts::newPasswordText(problem));
+            // An empty entry keeps what the other holds; a refused text goes from both boxes.
+            if (problem == session::NewPasswordProblem::NoneTyped ||
+                problem == session::NewPasswordProblem::TypeItTwice) {
+                refuse(window, first, message);
+                return;
+            }
             host.beep();
-            host.messageBox(std::string(texts::kSentinelRefused), ui::Buttons::Ok,
-                            ui::Icon::Exclamation);
-            clearBoth(first, second);
-            window.setFocus(first);
-            return;
-        }
-        if (one.empty() || two.empty()) {
-            refuse(window, first, std::string(texts::kTypeItTwice));
-            return;
-        }
-        if (one != two) {
-            host.beep();
-            host.messageBox(std::string(texts::kNotIdentical), ui::Buttons::Ok,
-                            ui::Icon::Exclamation);
+            host.messageBox(message, ui::Buttons::Ok, ui::Icon::Exclamation);
             clearBoth(first, second);
             window.setFocus(first);
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +28,14 @@ struct CommandContext {
     std::function<std::optional<secret::SecretString>(const std::string& prompt)> askPassword;
     // Where an export to "-" goes: written to directly, so that no stream buffer keeps a secret.
     int outputDescriptor;
+    // The folder the user called the program from, which relative names of files to import and
+    // export are taken in; the store stays in the engine's folder. Empty for the working folder.
+    std::filesystem::path callerFolder = {};
 };
+
+// The variable the installed command's launcher passes the caller's folder in, before it
+// changes into the data folder.
+inline constexpr const char* kCallerFolderVariable = "MERKBOX_CALLER_FOLDER";
 
 // Runs the command the arguments (without the program's name) ask for and returns the exit
 // code: 0 on success, 1 on a failure, 2 on a usage error. Every text the user reads is German.

@@ -18,10 +18,19 @@ class CsvError : public std::runtime_error {
     int line_;
 };
 
+// One row's fields, wiped when the row goes, short ones too, which live inside the strings.
 struct CsvRow {
+    CsvRow() = default;
+    CsvRow(CsvRow&&) noexcept = default;
+    CsvRow& operator=(CsvRow&&) noexcept = default;
+    CsvRow(const CsvRow&) = delete;
+    CsvRow& operator=(const CsvRow&) = delete;
+    ~CsvRow();
+
     int line = 0;  // where the row starts
-    std::vector<secret::SecretString> fields;
+    secret::WipedVector<secret::SecretString> fields;
 };
+using CsvRows = secret::WipedVector<CsvRow>;
 
 // Reads CSV as RFC 4180 writes it, and as other programs do: UTF-8 with or without a byte order
 // mark, fields separated by the comma, semicolon or tab that the header line uses most, lines
@@ -29,6 +38,6 @@ struct CsvRow {
 // passed over. Every row must have as many fields as the first. Invalid UTF-8, an unterminated
 // quote, a quote followed by anything but a separator or a line end, or a row of another width
 // is a CsvError naming its line.
-std::vector<CsvRow> readCsv(const secret::SecretString& text);
+CsvRows readCsv(const secret::SecretString& text);
 
 }  // namespace merkbox::cli

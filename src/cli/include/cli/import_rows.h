@@ -1,7 +1,7 @@
 #pragma once
 
+#include <span>
 #include <string>
-#include <vector>
 
 #include "secret/secret_memory.h"
 #include "store/entry_batch.h"
@@ -15,9 +15,38 @@ struct ImportedRow {
     bool lossy = false;
 };
 
+// Overwrites the entry's texts, short ones inside the strings included.
+void wipeEntry(store::PlainEntry& entry);
+
+// Rows in plain text, wiped when the table goes; a row whose entry was moved out keeps nothing
+// of it either.
 struct ImportTable {
+    ImportTable() = default;
+    ImportTable(ImportTable&&) noexcept = default;
+    ImportTable& operator=(ImportTable&&) noexcept = default;
+    ImportTable(const ImportTable&) = delete;
+    ImportTable& operator=(const ImportTable&) = delete;
+    ~ImportTable();
+
     std::string layout;
-    std::vector<ImportedRow> rows;
+    secret::WipedVector<ImportedRow> rows;
+};
+
+// Entries in plain text on their way into the store, wiped when they go.
+class PlainEntries {
+  public:
+    PlainEntries() = default;
+    PlainEntries(const PlainEntries&) = delete;
+    PlainEntries& operator=(const PlainEntries&) = delete;
+    ~PlainEntries();
+
+    void push_back(store::PlainEntry&& entry) { entries_.push_back(std::move(entry)); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    std::span<const store::PlainEntry> entries() const { return entries_; }
+
+  private:
+    secret::WipedVector<store::PlainEntry> entries_;
 };
 
 // Reads a CSV file of KeePassXC, Bitwarden, Chrome or Firefox, or Merkbox's own export, as

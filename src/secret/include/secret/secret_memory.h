@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Keeping secrets from lingering in memory once they are no longer needed: freeing memory or
 // ending a function leaves what was there behind, for a memory dump to find. Every layer that
@@ -50,6 +51,11 @@ struct WipingAllocator {
 // A text holding a secret: its memory is wiped whenever the string lets go of it. Its short
 // texts live inside the object itself, which the owner wipes with wipe() before it goes.
 using SecretString = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
+
+// A vector whose blocks are wiped as it lets go of them: elements moved when it grows leave
+// nothing behind, short texts kept inside string objects included.
+template <typename T>
+using WipedVector = std::vector<T, WipingAllocator<T>>;
 
 // Overwrites a secret string's whole buffer and empties it, like wipe() above.
 void wipe(SecretString& text);

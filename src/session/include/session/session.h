@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,40 @@
 #include "store/vault.h"
 
 namespace merkbox::session {
+
+// What an unlock found beyond the password: the secrets that do not open and whether the list of
+// entries still has its MAC.
+struct UnlockFindings {
+    store::SealCheck seals;
+    store::ListMacCheck list;
+};
+
+// How a command's unlock ended.
+enum class UnlockResult {
+    Unlocked,
+    NoPassword,      // the store holds no master password yet
+    WrongPassword,   // the password does not open the stored verifier
+    AllSealsBroken,  // it opens, but none of the secrets: the vault is locked again
+};
+
+struct UnlockOutcome {
+    UnlockResult result = UnlockResult::WrongPassword;
+    UnlockFindings findings;
+};
+
+// One backup generation as a listing shows it.
+struct BackupInfo {
+    std::string file;
+    std::chrono::local_seconds made;
+    // How many entries it holds; nothing when it does not open with the database key.
+    std::optional<std::int64_t> entries;
+};
+
+enum class RestoreResult {
+    Restored,
+    NotAGeneration,  // the name is not one of the store's generations
+    Unreadable,      // it does not open or is damaged; nothing was changed
+};
 
 // One run's work on the store, without any window: the engine with its database key, the vault
 // that the master password opens, and the two record sources on the store file, entries and the
@@ -47,8 +84,28 @@ class Session {
     // key and passes the quick integrity check; empty when there is none.
     std::string newestReadableBackup();
 
+    // Whether the store file exists (a link to one counts).
+    bool storeExists() const;
+    // Whether the open store holds a master password, as opposed to none yet ("#").
+    bool hasMasterPassword();
+
+    // Keeps every other Merkbox out of the store's folder until the session ends, for a command
+    // that must not work beside the windows; InUse while another one has the store open. Taken
+    // before any question is asked, so that nothing can come in between.
+    void holdFolder();
+
     // Opens the vault when the password opens the stored verifier; the vault keeps that verifier.
     bool unlock(const std::string& verifier, const std::string& password);
+    // What follows a right password before the user is let in, in the windows and on the
+    // command line alike: every secret is tried once, and where not one opens, the vault is
+    // locked again at once (its key may belong to another store) and nothing else happens;
+    // otherwise the list of entries is compared with its MAC, a store of an earlier format is
+    // brought up to date and the current entry read again. A step that fails is left out, as the
+    // windows do; what the steps found is returned.
+    UnlockFindings settleUnlock(std::string_view password);
+    // The whole unlock for a command on the opened store: the stored record read, the password
+    // tried, then settleUnlock.
+    UnlockOutcome unlockStore(std::string_view password);
     void lock() { vault().lock(); }
 
     // Whether the password is the one this run unlocked with. The proofs asked for again while
@@ -78,11 +135,22 @@ class Session {
     void changePassword(std::string_view password);
 
     // Every entry in table order with its secret fields opened, read through a record source of
-    // its own, so that the entry the main window shows stays current. A value that does not
-    // open is a StoreError (SealBroken), never passed on as empty.
-    void forEachEntry(const std::function<void(const store::PlainEntry&)>& visit);
+    // its own, so that the entry the main window shows stays current. A value that does not open
+    // is passed on empty, as the windows show it, with `complete` false.
+    void forEachEntry(
+        const std::function<void(const store::PlainEntry& entry, bool complete)>& visit);
     // Adds the entries at the end, sealed like typed ones, in one write: all of them or none.
-    std::vector<std::int64_t> addEntries(const std::vector<store::PlainEntry>& entries);
+    std::vector<std::int64_t> addEntries(std::span<const store::PlainEntry> entries);
+    std::vector<std::int64_t> addEntries(const std::vector<store::PlainEntry>& entries) {
+        return addEntries(std::span<const store::PlainEntry>(entries));
+    }
+
+    // The store's backup generations, newest first, with their entries counted.
+    std::vector<BackupInfo> backups();
+    // Puts a generation in the store's place once it is known to be one and to open; the store
+    // as it was becomes a generation first. Refused with InUse while another Merkbox has it
+    // open; a failed step is a StoreError and leaves the store as it was.
+    RestoreResult restoreBackup(const std::string& name);
 
   private:
     const store::Connection& storeConnection();
@@ -91,6 +159,8 @@ class Session {
     std::unique_ptr<store::Engine> engine_;
     store::RecordSource entries_;
     store::RecordSource passwords_;
+    // The store as opened last, held for the session's lifetime.
+    std::optional<store::Database> database_;
 };
 
 }  // namespace merkbox::session

@@ -33,6 +33,10 @@ class DirectoryLock {
     // Takes the lock shared, waiting while another instance compacts; a wait that runs out is
     // InUse, naming the store it was for.
     void shared(const std::filesystem::path& store);
+    // Takes the lock exclusively, without waiting, and keeps it until the lock goes: release()
+    // and shared() leave it as it is, so that a command's own steps cannot let another instance
+    // in. False while another instance holds it at all.
+    bool hold();
     void release();
 
     Mode mode() const { return mode_; }
@@ -47,6 +51,7 @@ class DirectoryLock {
     std::filesystem::path directory_;
     int descriptor_ = -1;
     Mode mode_ = Mode::None;
+    bool held_ = false;
     std::chrono::milliseconds sharedWait_{std::chrono::seconds(30)};
 };
 

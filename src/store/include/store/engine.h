@@ -63,6 +63,9 @@ class Engine {
     // Whether another running Merkbox has the store open now, for a command that refuses to
     // work beside one.
     bool isOpenElsewhere(const std::string& store);
+    // Holds the store's folder exclusively for the engine's lifetime (see DirectoryLock::hold);
+    // InUse while another running Merkbox has the store open.
+    void holdFolder(const std::string& store);
 
     // Creates a fresh store under the name, atomically: it is written and flushed under a
     // temporary name and then put in place without replacing anything (see

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "store/connection.h"
@@ -21,6 +22,6 @@ struct PlainEntry {
 // all of them are stored or none. Refused like any entry write while the vault is locked or the
 // password record no longer holds its verifier. Returns the new entries' keys, in order.
 std::vector<std::int64_t> addEntries(const Connection& connection, const Vault& vault,
-                                     const std::vector<PlainEntry>& entries);
+                                     std::span<const PlainEntry> entries);
 
 }  // namespace merkbox::store

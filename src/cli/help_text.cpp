@@ -1,0 +1,159 @@
+#include <sstream>
+
+#include "cli/options.h"
+#include "version.h"
+
+namespace merkbox::cli {
+
+namespace {
+
+constexpr std::size_t kHelpColumn = 24;
+constexpr std::size_t kLineWidth = 80;
+
+// The number of characters, not bytes, so that German text wraps where it is seen to.
+std::size_t widthOf(std::string_view text) {
+    std::size_t width = 0;
+    for (const char byte : text) {
+        width += (static_cast<unsigned char>(byte) & 0xC0u) != 0x80u ? 1 : 0;
+    }
+    return width;
+}
+
+// The text's words in lines of at most `width` characters, each after `indent`.
+std::string wrapped(std::string_view text, std::size_t firstIndent, std::size_t indent) {
+    std::string out;
+    std::size_t column = firstIndent;
+    bool lineEmpty = true;
+    std::istringstream words{std::string(text)};
+    std::string word;
+    while (words >> word) {
+        if (!lineEmpty && column + 1 + widthOf(word) > kLineWidth) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += widthOf(word);
+        lineEmpty = false;
+    }
+    return out + "\n";
+}
+
+std::string spelled(const Option& option) {
+    std::string text =
+        option.shortName != '\0' ? std::string("-") + option.shortName + ", " : std::string("    ");
+    text += "--" + std::string(option.longName);
+    if (!option.valueName.empty()) {
+        text += " " + std::string(option.valueName);
+    }
+    return text;
+}
+
+// groff takes a line that starts with a dot or an apostrophe as a request, and "-" as a hyphen.
+std::string roff(std::string_view text) {
+    std::string out;
+    for (const char byte : text) {
+        if (byte == '\\') {
+            out += "\\e";
+        } else if (byte == '-') {
+            out += "\\-";
+        } else {
+            out += byte;
+        }
+    }
+    if (!out.empty() && (out.front() == '.' || out.front() == '\'')) {
+        out.insert(0, "\\&");
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::vector<HelpSection>& helpSections() {
+    static const std::vector<HelpSection> sections = {
+        {"DATEIEN",
+         "Merkbox arbeitet mit der Datei „Merkbox.mdb“ im Ordner, in dem es gestartet wird. Der "
+         "Befehl „merkbox“ des Debian-Pakets startet es im Ordner „~/.local/share/merkbox“; die "
+         "Dateien bei „--import“ und „--export“ gelten aber im Ordner, in dem er aufgerufen "
+         "wird. Solange „--import“ oder „--restore“ läuft, startet kein anderes "
+         "Merkbox-Programm im selben Ordner."},
+        {"SICHERUNGEN",
+         "Bei jedem Start, vor jeder Änderung des Master-Passworts und vor jedem Import legt "
+         "Merkbox eine Sicherung im Ordner „Merkbox-Sicherungen“ daneben an. Eine Sicherung "
+         "öffnet sich mit dem Master-Passwort, das galt, als sie angelegt wurde."},
+        {"MASTER-PASSWORT",
+         "Das Master-Passwort liest Merkbox vom Terminal, ohne es anzuzeigen, oder als eine "
+         "Zeile von der Standardeingabe, wenn diese kein Terminal ist; nie aus den Optionen. Ein "
+         "neues Master-Passwort hat 1 bis 12 Zeichen, wie in den Fenstern, und wird zweimal "
+         "eingegeben."},
+        {"UMGEBUNG",
+         "Die Umgebungsvariable MERKBOX_DB_PASSWORD ist das Datenbank-Passwort, mit dem die Datei "
+         "„Merkbox.mdb“ "
+         "verschlüsselt ist. Ist die Variable nicht gesetzt oder leer, gilt das eingebaute, mit "
+         "dem jede bisherige Datei angelegt wurde. Merkbox liest sie einmal, überschreibt sie "
+         "und nimmt sie aus seiner Umgebung; eine Datei öffnet sich nur mit dem "
+         "Datenbank-Passwort, mit dem sie angelegt wurde."},
+        {"RÜCKGABEWERT",
+         "Rückgabewert: 0 bei Erfolg, 1 bei einem Fehler, 2 bei einem falschen Aufruf."},
+    };
+    return sections;
+}
+
+std::string helpText() {
+    std::string text =
+        "Aufruf: merkbox [OPTION]\n"
+        "Merkbox bewahrt Passwörter, PINs und Kontonummern verschlüsselt auf.\n"
+        "Ohne Optionen öffnet Merkbox seine Fenster.\n"
+        "\n"
+        "Optionen:\n";
+    for (const Option& option : optionTable()) {
+        std::string line = "  " + spelled(option);
+        if (widthOf(line) + 2 > kHelpColumn) {
+            line += "\n";
+            line += std::string(kHelpColumn, ' ');
+        } else {
+            line += std::string(kHelpColumn - widthOf(line), ' ');
+        }
+        text += line + wrapped(option.help, kHelpColumn, kHelpColumn);
+    }
+    for (const HelpSection& section : helpSections()) {
+        text += "\n" + wrapped(section.text, 0, 0);
+    }
+    return text;
+}
+
+std::string manualPage() {
+    std::string page = ".TH MERKBOX 1 \"\" \"Merkbox " + std::to_string(kVersionMajor) + "." +
+                       std::to_string(kVersionMinor) + "." + std::to_string(kVersionRevision) +
+                       "\" \"Benutzerbefehle\"\n";
+    page += ".SH NAME\nmerkbox \\- Passwörter, PINs und Kontonummern verschlüsselt aufbewahren\n";
+    page += ".SH ÜBERSICHT\n.B merkbox\n.RI [ OPTION ]\n";
+    page +=
+        ".SH BESCHREIBUNG\nMerkbox bewahrt Passwörter, PINs und Kontonummern verschlüsselt "
+        "auf, geschützt durch ein einziges Master\\-Passwort. Ohne Optionen öffnet Merkbox "
+        "seine Fenster; mit einer Option erledigt es die Aufgabe auf der Kommandozeile, ohne "
+        "Fenster.\n";
+    page += ".SH OPTIONEN\n";
+    for (const Option& option : optionTable()) {
+        page += ".TP\n";
+        std::string head;
+        if (option.shortName != '\0') {
+            head += "\\fB\\-" + std::string(1, option.shortName) + "\\fR, ";
+        }
+        head += "\\fB\\-\\-" + roff(option.longName) + "\\fR";
+        if (!option.valueName.empty()) {
+            head += " \\fI" + roff(option.valueName) + "\\fR";
+        }
+        page += head + "\n" + roff(option.help) + "\n";
+    }
+    for (const HelpSection& section : helpSections()) {
+        page += ".SH " + roff(section.title) + "\n" + roff(section.text) + "\n";
+    }
+    return page;
+}
+
+}  // namespace merkbox::cli

@@ -1,0 +1,232 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <array>
+
+namespace merkbox::cli {
+
+namespace {
+
+// What QGuiApplication takes out of the arguments for itself; a start with these alone opens
+// the windows as any other.
+constexpr std::array<std::string_view, 18> kQtWindowOptions = {
+    "-platform",      "-platformpluginpath",
+    "-platformtheme", "-plugin",
+    "-display",       "-style",
+    "-stylesheet",    "-session",
+    "-reverse",       "-qwindowgeometry",
+    "-qwindowtitle",  "-qwindowicon",
+    "-widgetcount",   "-geometry",
+    "-name",          "-title",
+    "-sync",          "-nograb",
+};
+constexpr std::array<std::string_view, 4> kQtFlags = {"-reverse", "-sync", "-nograb",
+                                                      "-widgetcount"};
+
+// Qt takes its options with one dash or two ("-platform", "--platform").
+std::string_view qtOptionName(const std::string& argument) {
+    std::string_view name = std::string_view(argument).substr(0, argument.find('='));
+    if (name.substr(0, 2) == "--") {
+        name.remove_prefix(1);
+    }
+    return name;
+}
+
+std::string quoted(std::string_view text) {
+    return "„" + std::string(text) + "“";
+}
+
+Command commandOf(std::string_view name) {
+    if (name == "help") {
+        return Command::Help;
+    }
+    if (name == "version") {
+        return Command::Version;
+    }
+    if (name == "backups") {
+        return Command::Backups;
+    }
+    if (name == "restore") {
+        return Command::Restore;
+    }
+    if (name == "export") {
+        return Command::Export;
+    }
+    return Command::Import;
+}
+
+// The parser's state: what was given so far.
+class Parser {
+  public:
+    std::optional<UsageProblem> take(const Option& option, std::optional<std::string> value,
+                                     const std::string& spelled) {
+        if (!option.valueName.empty() && (!value || value->empty())) {
+            return UsageProblem{"Bei der Option " + quoted(spelled) + " fehlt " +
+                                std::string(option.missingValue) + "."};
+        }
+        if (option.longName == "format") {
+            if (format_) {
+                return UsageProblem{"Es geht nur eine Option auf einmal."};
+            }
+            format_ = std::move(value);
+            return std::nullopt;
+        }
+        if (command_) {
+            return UsageProblem{"Es geht nur eine Option auf einmal."};
+        }
+        command_ = ParsedCommand{commandOf(option.longName), value.value_or(""), std::nullopt};
+        return std::nullopt;
+    }
+
+    ParseResult finish() {
+        ParseResult result;
+        if (format_ && (!command_ || command_->command != Command::Export)) {
+            result.problem = UsageProblem{"Die Option „--format“ gilt nur mit „--export“."};
+            return result;
+        }
+        if (!command_) {
+            result.problem = UsageProblem{"Es fehlt eine Option."};
+            return result;
+        }
+        command_->format = format_;
+        result.command = command_;
+        return result;
+    }
+
+  private:
+    std::optional<ParsedCommand> command_;
+    std::optional<std::string> format_;
+};
+
+}  // namespace
+
+const std::vector<Option>& optionTable() {
+    static const std::vector<Option> table = {
+        {"help", 'h', "", "", "diese Hilfe anzeigen und beenden"},
+        {"version", 'v', "", "", "die Version anzeigen und beenden"},
+        {"backups", '\0', "", "",
+         "die Sicherungen auflisten, die neueste zuerst: Name, Datum und Uhrzeit, Zahl der "
+         "Einträge"},
+        {"restore", '\0', "NAME", "der Name einer Sicherung",
+         "die Sicherung NAME wiederherstellen; der bisherige Stand wird vorher selbst eine "
+         "Sicherung"},
+        {"export", '\0', "DATEI", "der Name einer Datei",
+         "alle Einträge im Klartext als CSV in die neue DATEI schreiben („-“ für die "
+         "Standardausgabe)"},
+        {"format", '\0', "FORMAT", "der Name eines Formats",
+         "der Aufbau der CSV-Datei beim Export: „keepassxc“ (Vorgabe), „bitwarden“ oder "
+         "„chrome“"},
+        {"import", '\0', "DATEI", "der Name einer Datei",
+         "die Einträge einer CSV-Datei von KeePassXC, Bitwarden, Chrome, Firefox oder Merkbox "
+         "hinzufügen; ohne Datei „Merkbox.mdb“, oder ohne Master-Passwort darin, wird zuerst "
+         "ein neues Master-Passwort festgelegt"},
+    };
+    return table;
+}
+
+bool isQtWindowOption(const std::string& argument) {
+    const std::string_view name = qtOptionName(argument);
+    return std::find(kQtWindowOptions.begin(), kQtWindowOptions.end(), name) !=
+           kQtWindowOptions.end();
+}
+
+bool qtOptionTakesNext(const std::string& argument) {
+    const std::string_view name = qtOptionName(argument);
+    return argument.find('=') == std::string::npos &&
+           std::find(kQtFlags.begin(), kQtFlags.end(), name) == kQtFlags.end();
+}
+
+ParseResult parseArguments(const std::vector<std::string>& arguments) {
+    const auto& table = optionTable();
+    Parser parser;
+    const auto fail = [](std::string text) {
+        ParseResult result;
+        result.problem = UsageProblem{std::move(text)};
+        return result;
+    };
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        const auto next = [&]() -> std::optional<std::string> {
+            if (index + 1 < arguments.size()) {
+                return arguments[++index];
+            }
+            return std::nullopt;
+        };
+        if (argument == "--") {
+            if (index + 1 < arguments.size()) {
+                return fail("Unerwartete Angabe " + quoted(arguments[index + 1]) + ".");
+            }
+            break;
+        }
+        if (isQtWindowOption(argument)) {
+            if (qtOptionTakesNext(argument)) {
+                ++index;
+            }
+            continue;
+        }
+        if (argument.starts_with("--")) {
+            const std::size_t equals = argument.find('=');
+            const std::string name =
+                argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            // An exact name, or else the one option the abbreviation begins.
+            std::vector<const Option*> matches;
+            for (const Option& option : table) {
+                if (option.longName == name) {
+                    matches = {&option};
+                    break;
+                }
+                if (!name.empty() && option.longName.starts_with(name)) {
+                    matches.push_back(&option);
+                }
+            }
+            if (matches.empty()) {
+                return fail("Die Option " + quoted("--" + name) + " gibt es nicht.");
+            }
+            if (matches.size() > 1) {
+                std::string names;
+                for (const Option* option : matches) {
+                    names +=
+                        (names.empty() ? "" : ", ") + quoted("--" + std::string(option->longName));
+                }
+                return fail("Die Option " + quoted("--" + name) + " ist nicht eindeutig: " + names +
+                            ".");
+            }
+            const Option& option = *matches.front();
+            const std::string spelled = "--" + std::string(option.longName);
+            std::optional<std::string> value;
+            if (equals != std::string::npos) {
+                if (option.valueName.empty()) {
+                    return fail("Die Option " + quoted(spelled) + " nimmt keinen Wert.");
+                }
+                value = argument.substr(equals + 1);
+            } else if (!option.valueName.empty()) {
+                value = next();
+            }
+            if (auto problem = parser.take(option, std::move(value), spelled)) {
+                return fail(problem->text);
+            }
+            continue;
+        }
+        if (argument.size() > 1 && argument.front() == '-') {
+            // Short options, bundled or alone; none of them takes a value.
+            for (std::size_t at = 1; at < argument.size(); ++at) {
+                const auto found = std::find_if(table.begin(), table.end(), [&](const Option& o) {
+                    return o.shortName != '\0' && o.shortName == argument[at];
+                });
+                if (found == table.end()) {
+                    return fail("Die Option " + quoted(std::string("-") + argument[at]) +
+                                " gibt es nicht.");
+                }
+                if (auto problem =
+                        parser.take(*found, std::nullopt, "--" + std::string(found->longName))) {
+                    return fail(problem->text);
+                }
+            }
+            continue;
+        }
+        return fail("Unerwartete Angabe " + quoted(argument) + ".");
+    }
+    return parser.finish();
+}
+
+}  // namespace merkbox::cli

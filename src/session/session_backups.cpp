@@ -1,0 +1,55 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "session/session.h"
+#include "store/backups.h"
+#include "store/connection.h"
+#include "store/restore.h"
+#include "store/schema.h"
+#include "store/store_error.h"
+
+namespace merkbox::session {
+
+namespace {
+
+std::optional<std::int64_t> entriesIn(const std::filesystem::path& generation,
+                                      const store::DatabaseKey& key) {
+    try {
+        const store::Connection kept(generation, key);
+        return kept.queryInt64("SELECT count(*) FROM " +
+                               store::quoteIdentifier(std::string(store::kEntriesTable)));
+    } catch (const store::StoreError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::vector<BackupInfo> Session::backups() {
+    const std::filesystem::path store = engine_->pathOf(std::string(store::kStoreFileName));
+    std::vector<BackupInfo> found;
+    for (const auto& generation : store::listGenerations(store)) {
+        found.push_back(BackupInfo{
+            generation.file, generation.made,
+            entriesIn(store::backupFolderOf(store) / generation.file, engine_->databaseKey())});
+    }
+    return found;
+}
+
+RestoreResult Session::restoreBackup(const std::string& name) {
+    const std::filesystem::path store = engine_->pathOf(std::string(store::kStoreFileName));
+    const auto generations = store::listGenerations(store);
+    if (std::none_of(generations.begin(), generations.end(),
+                     [&](const store::GenerationName& listed) { return listed.file == name; })) {
+        return RestoreResult::NotAGeneration;
+    }
+    try {
+        store::checkGeneration(store::backupFolderOf(store) / name, engine_->databaseKey());
+    } catch (const store::StoreError&) {
+        return RestoreResult::Unreadable;
+    }
+    engine_->RestoreGeneration(std::string(store::kStoreFileName), name);
+    return RestoreResult::Restored;
+}
+
+}  // namespace merkbox::session
