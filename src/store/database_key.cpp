@@ -35,6 +35,18 @@ void takeOutOfEnvironment(std::string_view name) {
     ::unsetenv(std::string(name).c_str());
 }
 
+enum class SaltRead { Whole, EmptyFile, Short };
+
+SaltRead readSalt(const std::filesystem::path& file, DatabaseKey::Salt& salt) {
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(salt.data()), static_cast<std::streamsize>(salt.size()));
+    const auto read = static_cast<std::size_t>(in.gcount());
+    if (read == salt.size()) {
+        return SaltRead::Whole;
+    }
+    return read == 0 && in.eof() ? SaltRead::EmptyFile : SaltRead::Short;
+}
+
 secret::SecretString toHex(const unsigned char* bytes, std::size_t size) {
     secret::SecretString hex(size * 2 + 1, '\0');
     sodium_bin2hex(hex.data(), hex.size(), bytes, size);
@@ -55,19 +67,17 @@ DatabaseKey::DatabaseKey(std::string_view password, int derivationRounds)
 
 DatabaseKey::DatabaseKey(const DatabaseKey& other)
     : password_(other.password_),
+      forgotten_(other.forgotten_),
       rounds_(other.rounds_),
-      cached_(other.cached_),
-      cachedSalt_(other.cachedSalt_),
-      cachedKey_(other.cachedKey_) {}
+      keys_(other.keys_) {}
 
 DatabaseKey& DatabaseKey::operator=(const DatabaseKey& other) {
     if (this != &other) {
         wipe();
         password_ = other.password_;
+        forgotten_ = other.forgotten_;
         rounds_ = other.rounds_;
-        cached_ = other.cached_;
-        cachedSalt_ = other.cachedSalt_;
-        cachedKey_ = other.cachedKey_;
+        keys_ = other.keys_;
     }
     return *this;
 }
@@ -85,22 +95,43 @@ DatabaseKey DatabaseKey::fromEnvironment() {
 }
 
 KeyText DatabaseKey::keyFor(const std::filesystem::path& file) const {
-    std::ifstream in(file, std::ios::binary);
     Salt salt{};
-    in.read(reinterpret_cast<char*>(salt.data()), static_cast<std::streamsize>(salt.size()));
-    const auto read = static_cast<std::size_t>(in.gcount());
-    if (read == salt.size()) {
-        return derivedKey(salt, file);
+    switch (readSalt(file, salt)) {
+        case SaltRead::Whole:
+            return derivedKey(salt, file);
+        case SaltRead::EmptyFile:
+            randombytes_buf(salt.data(), salt.size());
+            return derivedKey(salt, file);
+        case SaltRead::Short:
+            break;
     }
-    if (read == 0 && in.eof()) {
-        randombytes_buf(salt.data(), salt.size());
-        return derivedKey(salt, file);
+    if (forgotten_) {
+        throw StoreError(StoreErrorCause::KeyForgotten, file, "no salt to find a derived key by");
     }
     return KeyText(password_);
 }
 
+void DatabaseKey::deriveFor(const std::filesystem::path& file) const {
+    Salt salt{};
+    if (readSalt(file, salt) == SaltRead::Whole) {
+        derivedKey(salt, file);
+    }
+}
+
+void DatabaseKey::forgetPassword() {
+    secret::wipe(password_);
+    // Released as well, so that not even the emptied buffer stays with the key.
+    secret::SecretString().swap(password_);
+    forgotten_ = true;
+}
+
 KeyText DatabaseKey::derivedKey(const Salt& salt, const std::filesystem::path& file) const {
-    if (!cached_ || cachedSalt_ != salt) {
+    auto found = keys_.find(salt);
+    if (found == keys_.end()) {
+        if (forgotten_) {
+            throw StoreError(StoreErrorCause::KeyForgotten, file,
+                             "made with a salt not met before the password was forgotten");
+        }
         unsigned char derived[kDerivedKeyBytes];
         if (PKCS5_PBKDF2_HMAC_SHA1(password_.data(), static_cast<int>(password_.size()),
                                    salt.data(), static_cast<int>(salt.size()), rounds_,
@@ -108,18 +139,15 @@ KeyText DatabaseKey::derivedKey(const Salt& salt, const std::filesystem::path& f
             secret::wipeBytes(derived, sizeof derived);
             throw StoreError(StoreErrorCause::KeyDerivationFailed, file, "PBKDF2 refused");
         }
-        secret::wipe(cachedKey_);
-        cachedKey_ = toHex(derived, sizeof derived);
+        found = keys_.emplace(salt, toHex(derived, sizeof derived)).first;
         secret::wipeBytes(derived, sizeof derived);
-        cachedSalt_ = salt;
-        cached_ = true;
         ++derivations_;
     }
     // Built in place, so no copy of the key is left behind in a freed temporary.
     secret::SecretString text;
-    text.reserve(cachedKey_.size() + salt.size() * 2 + 3);
+    text.reserve(found->second.size() + salt.size() * 2 + 3);
     text += "x'";
-    text += cachedKey_;
+    text += found->second;
     text += toHex(salt.data(), salt.size());
     text += '\'';
     return KeyText(std::move(text));
@@ -131,8 +159,10 @@ int DatabaseKey::derivations() const {
 
 void DatabaseKey::wipe() {
     secret::wipe(password_);
-    secret::wipe(cachedKey_);
-    cached_ = false;
+    for (auto& entry : keys_) {
+        secret::wipe(entry.second);
+    }
+    keys_.clear();
 }
 
 }  // namespace merkbox::store

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "store/backups.h"
 #include "store/private_file.h"
 #include "store/schema.h"
 #include "store/store_error.h"
@@ -52,6 +53,20 @@ void makeFreshStore(const std::filesystem::path& store, const DatabaseKey& key,
 
 Engine::Engine(const DatabaseKey& key, std::filesystem::path directory)
     : key_(key), directory_(std::move(directory)), lock_(directory_) {}
+
+void Engine::forgetDatabasePassword() {
+    const std::filesystem::path store = pathOf(std::string(kStoreFileName));
+    try {
+        key_.deriveFor(store);
+        const auto generations = listGenerations(store);
+        if (!generations.empty()) {
+            key_.deriveFor(backupFolderOf(store) / generations.front().file);
+        }
+    } catch (const StoreError&) {
+        // A file whose key cannot be derived is refused when it is opened, as before.
+    }
+    key_.forgetPassword();
+}
 
 void Engine::setLockWait(std::chrono::milliseconds wait) {
     lockWait_ = wait;

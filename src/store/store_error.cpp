@@ -98,6 +98,8 @@ const char* causeName(StoreErrorCause cause) {
             return "database error";
         case StoreErrorCause::KeyDerivationFailed:
             return "deriving the database key failed";
+        case StoreErrorCause::KeyForgotten:
+            return "no database key for the file's salt; the password was forgotten after start";
     }
     return "unknown store error";
 }

@@ -61,6 +61,11 @@ std::string storeErrorText(const store::StoreError& error) {
             return "Die Datei " + file + " wird gerade von einem anderen Programm benutzt.";
         case StoreErrorCause::KeyDerivationFailed:
             return "Der Schlüssel für die Datei " + file + " kann nicht berechnet werden.";
+        case StoreErrorCause::KeyForgotten:
+            return "Die Datei " + file +
+                   " ist mit einem anderen Datenbank-Schlüssel angelegt als die Dateien, die "
+                   "Merkbox beim Start geöffnet hat, und das Datenbank-Passwort hält Merkbox "
+                   "nach dem Start nicht mehr im Speicher. Bitte starten Sie Merkbox neu.";
         case StoreErrorCause::EntryChangedElsewhere:
             return "Der Eintrag wurde inzwischen in der Datei " + file +
                    " geändert oder gelöscht, von einem anderen Merkbox-Programm oder außerhalb von "

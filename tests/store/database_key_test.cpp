@@ -1,15 +1,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "secret/secret_memory.h"
+#include "store/connection.h"
 #include "store/database_key.h"
 #include "store/engine.h"
 #include "store/startup.h"
+#include "support/memory_scan.h"
 #include "support/store_fixture.h"
 #include "support/temp_working_dir.h"
+
+// g++ and clang tell an AddressSanitizer build in different ways.
+#if defined(__SANITIZE_ADDRESS__)
+#define MERKBOX_KEY_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MERKBOX_KEY_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifndef MERKBOX_KEY_TEST_UNDER_ASAN
+#define MERKBOX_KEY_TEST_UNDER_ASAN 0
+#endif
 
 namespace merkbox::testing {
 namespace {
@@ -138,6 +155,115 @@ TEST_F(DatabaseKeyTest, RawKeyIsDerivedPerSalt) {
     EXPECT_EQ(std::string(key.rawKey(second).view()), secondKey);
     EXPECT_EQ(key.derivations(), 2);
     EXPECT_NE(std::string(store::DatabaseKey("pw2").rawKey(first).view()), firstKey);
+}
+
+// A file with its own salt (every generation of an earlier version, a store rebuilt in the
+// sqlcipher shell) is a derivation of its own; one opened again is not.
+TEST_F(DatabaseKeyTest, TheKeyOfEverySaltMetIsKept) {
+    store::DatabaseKey key("pw", kTestDerivationRounds);
+    store::DatabaseKey::Salt first{};
+    store::DatabaseKey::Salt second{};
+    second[0] = 1;
+    const std::string firstKey(key.rawKey(first).view());
+    const std::string secondKey(key.rawKey(second).view());
+    EXPECT_EQ(std::string(key.rawKey(first).view()), firstKey);
+    EXPECT_EQ(std::string(key.rawKey(second).view()), secondKey);
+    EXPECT_EQ(key.derivations(), 2);
+    // A copy keeps them, as the engine's copy of the program's key does.
+    const store::DatabaseKey copy(key);
+    EXPECT_EQ(std::string(copy.rawKey(first).view()), firstKey);
+    EXPECT_EQ(copy.derivations(), 0);
+}
+
+// Once the start is done the password goes; what the start opened still opens, and every other
+// file is refused with its own cause, never taken for a damaged or foreign one.
+TEST_F(DatabaseKeyTest, AfterThePasswordIsForgottenOnlyTheSaltsMetOpen) {
+    writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
+    // Made apart from the store, with a salt of its own, as an earlier version made its copies.
+    writeStore("Andere.mdb", {{"Post", "anna", "pw"}});
+    writeBytes("Leer.mdb", "");
+    writeBytes("Kurz.mdb", "12345678");
+    store::Engine engine{testKey()};
+    store::openStoreAtStartup(engine);
+    engine.forgetDatabasePassword();
+    const store::DatabaseKey& key = engine.databaseKey();
+    EXPECT_TRUE(key.passwordForgotten());
+    EXPECT_EQ(store::Connection("Merkbox.mdb", key).queryInt64("SELECT count(*) FROM Haupt"), 1);
+    EXPECT_EQ(
+        engine.OpenDatabase("Merkbox.mdb").connection().queryInt64("SELECT count(*) FROM Haupt"),
+        1);
+    for (const char* file : {"Andere.mdb", "Leer.mdb", "Kurz.mdb"}) {
+        SCOPED_TRACE(file);
+        const std::string before = fileBytes(file);
+        try {
+            store::Connection connection(file, key);
+            ADD_FAILURE() << "opened without a key derived for it";
+        } catch (const store::StoreError& error) {
+            EXPECT_EQ(error.cause(), store::StoreErrorCause::KeyForgotten);
+            EXPECT_EQ(std::string(error.what()).find(kTestDatabasePassword), std::string::npos);
+        }
+        EXPECT_EQ(fileBytes(file), before);
+    }
+    EXPECT_EQ(key.derivations(), 1);
+    // A later run, with the password, opens the other file as before.
+    EXPECT_EQ(readNames("Andere.mdb"), std::vector<FieldValue>{"Post"});
+}
+
+// The database password of this test, masked; see MaskedText.
+MaskedText maskedDatabasePassword() {
+    return MaskedText{{0x3e, 0x90, 0x5b, 0xc1, 0x07, 0x6a, 0xd2, 0x44, 0x19, 0xaf, 0x73, 0x28},
+                      {0x79, 0xf5, 0x38, 0xa4, 0x6a, 0x0f, 0xbb, 0x1d, 0x4c, 0xca, 0x5e, 0x19}};
+}
+
+// Opens a store with a key of the masked password, as the program opens its store at start, and
+// forgets the password; the password exists unmasked only inside the key and for the moment
+// the key is made. Leaves with 0 when the scan found the password before the wipe and not after
+// it, else names where it lies.
+[[noreturn]] void forgetAndScan() {
+    const MaskedText password = maskedDatabasePassword();
+    std::vector<MemoryFinding> before;
+    std::vector<MemoryFinding> after;
+    {
+        std::unique_ptr<store::Engine> engine;
+        {
+            secret::SecretString plain;
+            for (std::size_t i = 0; i < password.size(); ++i) {
+                plain.push_back(password.at(i));
+            }
+            const store::DatabaseKey key(plain, kTestDerivationRounds);
+            secret::wipe(plain);
+            writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}}, std::string("pw"), key);
+            engine = std::make_unique<store::Engine>(key);
+        }
+        store::Database database = store::openStoreAtStartup(*engine);
+        before = findInOwnMemory(password);
+        engine->forgetDatabasePassword();
+        after = findInOwnMemory(password);
+        // The store still opens with what the key kept.
+        store::Database again = engine->OpenDatabase("Merkbox.mdb");
+        if (again.connection().queryInt64("SELECT count(*) FROM Haupt") != 1) {
+            std::exit(3);
+        }
+    }
+    if (before.empty()) {
+        std::fprintf(stderr, "the scan did not find the password while the key held it\n");
+        std::exit(2);
+    }
+    for (const MemoryFinding& finding : after) {
+        std::fprintf(stderr, "a copy in %s, %s\n", finding.mapping.c_str(),
+                     finding.encoding.c_str());
+    }
+    std::exit(after.empty() ? 0 : 1);
+}
+
+TEST_F(DatabaseKeyTest, ForgettingThePasswordLeavesNoCopyOfItInMemory) {
+#if MERKBOX_KEY_TEST_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer keeps freed blocks unchanged in its quarantine, to catch "
+                    "their use, and its shadow memory spans terabytes that the scan would read";
+#endif
+    // In a process of its own, so that nothing another test did lies in the memory scanned.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(forgetAndScan(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,13 @@ class KeyText {
 
 // The password that encrypts the store file. It is a setting, not a constant: the environment
 // variable MERKBOX_DB_PASSWORD, falling back to the value every existing store was made with.
-// The text is wiped when the key goes away and is never printed.
+// The text is wiped when the key goes away, or earlier by forgetPassword(), and is never printed.
 //
 // SQLCipher derives its page key from the password and the salt in the file's first bytes,
 // which costs tens of milliseconds, and a start opens the store several times. So the key does
-// the same derivation itself, once per salt, and hands SQLCipher the derived key with its salt.
+// the same derivation itself, once per salt, keeps each salt's key, and hands SQLCipher the
+// derived key with its salt. Every file made from the store takes the store's salt, so one
+// derivation opens them all.
 class DatabaseKey {
   public:
     static constexpr std::size_t kSaltBytes = 16;
@@ -58,14 +61,25 @@ class DatabaseKey {
     // What to give SQLCipher for the file: for an empty file (a store about to be made) the
     // derived key with a fresh random salt, for a file that holds a salt the derived key with
     // that salt, and for anything shorter the password itself, so SQLCipher judges the file.
-    // A derivation that fails is a StoreError naming the file.
+    // A derivation that fails is a StoreError naming the file; so is, once the password is
+    // forgotten, any file whose salt has no key derived yet (KeyForgotten).
     KeyText keyFor(const std::filesystem::path& file) const;
     // The derived key with the salt, as SQLCipher's raw key text x'<key><salt>'.
     KeyText rawKey(const Salt& salt) const { return derivedKey(salt, {}); }
 
+    // Derives the key for the salt the file holds, while the password is still known, so that
+    // the file opens after forgetPassword(). Nothing for a file without a whole salt, nor for one
+    // that cannot be read: opening it reports that.
+    void deriveFor(const std::filesystem::path& file) const;
+
+    // Wipes the password: from now on only the salts met so far open. The program calls it once
+    // its start has opened the store and dealt with its generations.
+    void forgetPassword();
+    bool passwordForgotten() const { return forgotten_; }
+
     int derivationRounds() const { return rounds_; }
 
-    // How many times this key has run the derivation; the last salt's result is kept.
+    // How many times this key has run the derivation; each salt's result is kept.
     int derivations() const;
 
   private:
@@ -73,10 +87,10 @@ class DatabaseKey {
     void wipe();
 
     secret::SecretString password_;
+    bool forgotten_ = false;
     int rounds_ = kDerivationRounds;
-    mutable bool cached_ = false;
-    mutable Salt cachedSalt_{};
-    mutable secret::SecretString cachedKey_;
+    // The derived keys in hex, by salt; each text is wiped when it goes.
+    mutable std::map<Salt, secret::SecretString> keys_;
     mutable int derivations_ = 0;
 };
 

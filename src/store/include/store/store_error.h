@@ -46,6 +46,7 @@ enum class StoreErrorCause {
     SealBroken,             // a sealed secret does not open: altered, moved or from another store
     Database,               // any other failure reported by the database library
     KeyDerivationFailed,    // the crypto library could not derive the database key
+    KeyForgotten,           // a file with a salt met only after the database password was forgotten
 };
 
 // The one error type of the store layer. Its text names the file and the cause, never a key.
