@@ -103,7 +103,12 @@ bool holdsSameContent(const Connection& store, const fs::path& generation, const
     try {
         Connection kept(generation, key);
         return !contentDifference(store, kept).has_value();
-    } catch (const StoreError&) {
+    } catch (const StoreError& error) {
+        // A generation this run can no longer judge is not one that does not open: a needless
+        // generation would push an older one out of the retention.
+        if (error.cause() == StoreErrorCause::KeyForgotten) {
+            throw;
+        }
         // A generation that does not open is no reason not to make a new one.
         return false;
     }
@@ -265,7 +270,11 @@ std::optional<GenerationName> newestReadableGeneration(const fs::path& store,
             const Connection kept(backupFolderOf(store) / generation.file, key);
             checkIntegrity(kept, false);
             return std::move(generation);
-        } catch (const StoreError&) {
+        } catch (const StoreError& error) {
+            // Naming an older one would be wrong when this one may open after all.
+            if (error.cause() == StoreErrorCause::KeyForgotten) {
+                throw;
+            }
             // An older one may still open.
         }
     }

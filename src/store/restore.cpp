@@ -55,7 +55,9 @@ CurrentStore lookAtStore(const fs::path& store, const DatabaseKey& key) {
         current.connection = std::make_unique<Connection>(store, key);
         checkStore(*current.connection, IntegrityCheck::Quick);
     } catch (const StoreError& error) {
-        if (error.cause() == StoreErrorCause::InUse) {
+        // A store this run can no longer judge may well be readable.
+        if (error.cause() == StoreErrorCause::InUse ||
+            error.cause() == StoreErrorCause::KeyForgotten) {
             throw;
         }
         // Damaged or not a store at all: kept as it is, byte for byte.

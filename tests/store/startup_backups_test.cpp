@@ -5,11 +5,16 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/backups.h"
+#include "store/connection.h"
+#include "store/database_key.h"
 #include "store/engine.h"
+#include "store/restore.h"
 #include "store/startup.h"
 #include "store/store_error.h"
 #include "support/store_fixture.h"
@@ -59,7 +64,9 @@ class StartupBackupsTest : public TempWorkingDirTest, public ::testing::WithPara
 
     bool links() const { return GetParam(); }
 
-    void startAt(local_seconds when, const store::CompactionHook& hook = {}) {
+    // Returns the engine of the start, as the program keeps it for the rest of its run.
+    std::unique_ptr<store::Engine> startAt(local_seconds when,
+                                           const store::CompactionHook& hook = {}) {
         auto engine = testEngine();
         engine->setClock([when] { return when; });
         store::PlacementCalls calls = store::PlacementCalls::system();
@@ -72,8 +79,14 @@ class StartupBackupsTest : public TempWorkingDirTest, public ::testing::WithPara
         engine->setPlacementCalls(calls);
         engine->setCompactionHook(hook);
         store::openStoreAtStartup(*engine);
+        return engine;
     }
 };
+
+// SQLCipher keeps a file's salt in its first 16 bytes.
+std::string saltOf(const std::filesystem::path& file) {
+    return fileBytes(file).substr(0, store::DatabaseKey::kSaltBytes);
+}
 
 TEST_P(StartupBackupsTest, EveryStartKeepsTheStoreAsItWasAndAnUnchangedStoreOnce) {
     const ino_t first = statusOfFile("Merkbox.mdb").st_ino;
@@ -101,6 +114,28 @@ TEST_P(StartupBackupsTest, EveryStartKeepsTheStoreAsItWasAndAnUnchangedStoreOnce
               std::vector<FieldValue>{"Neu"});
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Neu", "DE00 1234", "4711"}}));
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
+}
+
+// One derivation opens every file a run makes from the store, the next start's store included:
+// the compacted copy, the generation the start keeps and the one a password change exports.
+TEST_P(StartupBackupsTest, TheCompactedStoreAndItsGenerationsKeepTheStoresSalt) {
+    const std::string salt = saltOf("Merkbox.mdb");
+    ASSERT_EQ(salt.size(), store::DatabaseKey::kSaltBytes);
+    auto engine = startAt(kMonday);
+    EXPECT_EQ(engine->databaseKey().derivations(), 1);
+    EXPECT_EQ(saltOf("Merkbox.mdb"), salt);
+    EXPECT_EQ(saltOf("Merkbox-Sicherungen/Merkbox-20260105-090000.mdb"), salt);
+    renameEntries("Neu");
+    const auto exported = store::keepGeneration("Merkbox.mdb", engine->databaseKey(), kMonday + 1h);
+    EXPECT_EQ(saltOf(exported), salt);
+    EXPECT_EQ(readNames(exported), std::vector<FieldValue>{"Neu"});
+    EXPECT_EQ(engine->databaseKey().derivations(), 1);
+    renameEntries("Neuer");
+    // This run ends before the next starts, as a running one would hold the store.
+    engine.reset();
+    EXPECT_EQ(startAt(kMonday + 2h)->databaseKey().derivations(), 1);
+    EXPECT_EQ(saltOf("Merkbox.mdb"), salt);
+    EXPECT_EQ(saltOf("Merkbox-Sicherungen/Merkbox-20260105-110000.mdb"), salt);
 }
 
 // Sixty days of one start a day, each after a change: the folder keeps the newest ten and the
@@ -234,6 +269,139 @@ TEST_F(StartupAfterAKillTest, AStoreLinkedAsItsOwnGenerationIsCompacted) {
     EXPECT_EQ(statusOfFile(linked).st_nlink, 1u);
     EXPECT_EQ(generationFiles(), std::vector<std::string>{linked.filename().string()});
     EXPECT_EQ(readNames(linked), std::vector<FieldValue>{"Bank"});
+}
+
+// Generations an earlier version made, each with a salt of its own, once the start is done and
+// the database password forgotten: each is compared, restored and pruned as before, or refused
+// with its own cause; none is judged unreadable, duplicated or removed for want of the password.
+class ForgottenPasswordBackupsTest : public TempWorkingDirTest {
+  protected:
+    void SetUp() override {
+        TempWorkingDirTest::SetUp();
+        writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
+        std::filesystem::create_directory("Merkbox-Sicherungen");
+    }
+
+    // A copy of the store's records under a salt of its own, as an earlier version exported its
+    // generations; the salt is fixed by the seed.
+    static void copyWithItsOwnSalt(const std::filesystem::path& from,
+                                   const std::filesystem::path& to, unsigned char seed) {
+        store::DatabaseKey::Salt salt{};
+        salt.fill(seed);
+        // The connection opens files without creating them.
+        writeBytes(to, "");
+        const store::Connection source(from, testKey());
+        const store::KeyText key = testKey().rawKey(salt);
+        store::Statement attach = source.prepare("ATTACH DATABASE ?1 AS earlier KEY ?2");
+        attach.bind(1, std::string_view(to.native()));
+        attach.bind(2, key.view());
+        attach.step();
+        source.keepStoreFormat("earlier");
+        source.execute("SELECT sqlcipher_export('earlier')");
+        source.execute("DETACH DATABASE earlier");
+        ASSERT_EQ(saltOf(to), std::string(salt.begin(), salt.end()));
+    }
+
+    static std::filesystem::path generation(const std::string& stamp) {
+        return std::filesystem::path("Merkbox-Sicherungen") / ("Merkbox-" + stamp + ".mdb");
+    }
+
+    // The program's start: the store opened and compacted, its generations dealt with, then
+    // the password forgotten.
+    static std::unique_ptr<store::Engine> startAndForget(local_seconds when,
+                                                         bool keepsGenerations) {
+        auto engine = testEngine();
+        engine->setClock([when] { return when; });
+        engine->setKeepsGenerations(keepsGenerations);
+        store::openStoreAtStartup(*engine);
+        engine->forgetDatabasePassword();
+        return engine;
+    }
+};
+
+// The newest generation holds what the store holds: a password change must find it the same
+// and keep no second one, whether or not the start compared the store with it.
+TEST_F(ForgottenPasswordBackupsTest, TheNewestGenerationOfAnotherSaltIsStillComparedWith) {
+    for (bool startComparedIt : {true, false}) {
+        SCOPED_TRACE(startComparedIt ? "compared at start" : "start without a generation");
+        std::filesystem::remove_all("Merkbox-Sicherungen");
+        std::filesystem::create_directory("Merkbox-Sicherungen");
+        const auto newest = generation("20260104-080000");
+        copyWithItsOwnSalt("Merkbox.mdb", newest, 0x21);
+        const auto engine = startAndForget(kMonday, startComparedIt);
+        EXPECT_EQ(engine->databaseKey().derivations(), 2);
+        EXPECT_EQ(store::keepGeneration("Merkbox.mdb", engine->databaseKey(), kMonday + 1h),
+                  newest);
+        EXPECT_EQ(generationFiles(), std::vector<std::string>{newest.filename().string()});
+        EXPECT_EQ(engine->databaseKey().derivations(), 2);
+    }
+}
+
+// An older generation the start did not meet is refused by this run, and so is a store whose
+// salt it does not know, without a change to any file: neither is taken for one that does not
+// open. The next run, which `merkbox --restore` is, restores it.
+TEST_F(ForgottenPasswordBackupsTest, AnOlderGenerationOfAnotherSaltIsRestoredByTheNextRun) {
+    executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Alt'");
+    const auto older = generation("20260101-080000");
+    copyWithItsOwnSalt("Merkbox.mdb", older, 0x42);
+    executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Bank'");
+    const auto newest = generation("20260102-080000");
+    copyWithItsOwnSalt("Merkbox.mdb", newest, 0x43);
+    auto engine = startAndForget(kMonday, true);
+    ASSERT_EQ(generationFiles().size(), 2u) << "the start found the store kept already";
+    const auto before = folderContents(".");
+    const auto now = kMonday + 1h;
+    EXPECT_EQ(causeOf([&] { store::checkGeneration(older, engine->databaseKey()); }),
+              store::StoreErrorCause::KeyForgotten);
+    EXPECT_EQ(causeOf([&] {
+                  store::restoreGeneration("Merkbox.mdb", older, engine->databaseKey(), now,
+                                           store::PlacementCalls::system());
+              }),
+              store::StoreErrorCause::KeyForgotten);
+    // A key that met the older generation but neither the store nor the newest generation.
+    store::DatabaseKey olderOnly = testKey();
+    olderOnly.deriveFor(older);
+    olderOnly.forgetPassword();
+    EXPECT_EQ(causeOf([&] {
+                  store::restoreGeneration("Merkbox.mdb", older, olderOnly, now,
+                                           store::PlacementCalls::system());
+              }),
+              store::StoreErrorCause::KeyForgotten);
+    EXPECT_EQ(causeOf([&] { store::newestReadableGeneration("Merkbox.mdb", olderOnly); }),
+              store::StoreErrorCause::KeyForgotten);
+    EXPECT_EQ(folderContents("."), before);
+
+    engine.reset();
+    auto nextRun = testEngine();
+    nextRun->setClock([now] { return now; });
+    nextRun->RestoreGeneration("Merkbox.mdb", older.filename().string());
+    EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{{"Alt", "DE00 1234", "4711"}}));
+    EXPECT_EQ(readNames(newest), std::vector<FieldValue>{"Bank"});
+}
+
+// Pruning after a password change first checks the newest generation against the store. One
+// this run cannot open (made meanwhile under another salt, by an earlier version beside it)
+// stops the prune: nothing is removed, and the next start prunes as the retention says.
+TEST_F(ForgottenPasswordBackupsTest, NothingIsPrunedWhenTheNewestGenerationCannotBeChecked) {
+    const auto engine = startAndForget(kMonday, true);
+    const auto oldest = generation("20260105-090000");
+    ASSERT_EQ(generationFiles(), std::vector<std::string>{oldest.filename().string()});
+    // Eleven more within the hour: the two oldest of the twelve are beyond the retention.
+    for (int minute = 1; minute <= 10; ++minute) {
+        const std::string stamp =
+            "20260105-09" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) + "00";
+        std::filesystem::copy_file(oldest, generation(stamp));
+    }
+    const auto newest = generation("20260105-091100");
+    copyWithItsOwnSalt("Merkbox.mdb", newest, 0x63);
+    const auto before = folderContents(".");
+    EXPECT_THROW(store::pruneGenerations("Merkbox.mdb", engine->databaseKey(), kMonday + 1h),
+                 store::StoreError);
+    EXPECT_EQ(folderContents("."), before);
+
+    EXPECT_EQ(store::pruneGenerations("Merkbox.mdb", testKey(), kMonday + 1h), 2u);
+    EXPECT_EQ(generationFiles().size(), 10u);
+    EXPECT_EQ(generationFiles().front(), newest.filename().string());
 }
 
 }  // namespace
