@@ -18,6 +18,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_support.h"
@@ -40,6 +41,8 @@ using merkbox::bench::kCheapUnlock;
 struct ProbeRun {
     double seconds = 0;
     double peakMiB = 0;
+    // How many times the start derived the database key; -1 where the probe does not say.
+    int derivations = -1;
 };
 
 fs::path probePath() {
@@ -61,12 +64,21 @@ const fs::path& storeFolder(std::int64_t entries) {
 // to the reaped exit, as a user's start from a launcher would.
 ProbeRun runProbe(const char* mode, const fs::path& folder) {
     const fs::path probe = probePath();
+    // The probe reports its derivations through a pipe: its own output goes to /dev/null.
+    int report[2] = {-1, -1};
+    if (::pipe(report) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const std::string reportArgument = std::to_string(report[1]);
     const auto started = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
+        ::close(report[0]);
         if (::chdir(folder.c_str()) != 0) {
             ::_exit(126);
         }
@@ -77,34 +89,57 @@ ProbeRun runProbe(const char* mode, const fs::path& folder) {
             ::dup2(silent, STDERR_FILENO);
         }
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execl(probe.c_str(), probe.c_str(), mode, static_cast<char*>(nullptr));
+        ::execl(probe.c_str(), probe.c_str(), mode, reportArgument.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    ::close(report[1]);
     int status = 0;
     rusage usage{};
     if (::wait4(child, &status, 0, &usage) != child) {
         throw std::runtime_error("wait for the probe failed");
     }
     const auto ended = std::chrono::steady_clock::now();
+    char count[16] = {};
+    const ssize_t read = ::read(report[0], count, sizeof count - 1);
+    ::close(report[0]);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error(std::string("probe ") + mode + " failed with status " +
                                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
     }
     // ru_maxrss is in KiB on Linux.
     return ProbeRun{std::chrono::duration<double>(ended - started).count(),
-                    static_cast<double>(usage.ru_maxrss) / 1024.0};
+                    static_cast<double>(usage.ru_maxrss) / 1024.0,
+                    read > 0 ? std::atoi(count) : -1};
+}
+
+// A start of the program derives the database key once: every file it opens shares the
+// store's salt. More is a fault, not a slower figure.
+void checkDerivations(const ProbeRun& run) {
+    if (run.derivations != 1) {
+        throw std::runtime_error("a start derived the database key " +
+                                 std::to_string(run.derivations) + " times instead of once");
+    }
 }
 
 void measure(benchmark::State& state, const char* mode) {
     guarded(state, [&] {
         const fs::path& folder = storeFolder(state.range(0));
         double peak = 0;
+        int derivations = -1;
         for (auto _ : state) {
             ProbeRun run = runProbe(mode, folder);
             state.SetIterationTime(run.seconds);
             peak = std::max(peak, run.peakMiB);
+            derivations = std::max(derivations, run.derivations);
+            if (std::string_view(mode) != "bare") {
+                checkDerivations(run);
+            }
         }
         state.counters["peak_MiB"] = peak;
+        if (derivations >= 0) {
+            state.counters["derivations"] = derivations;
+        }
     });
 }
 
@@ -130,6 +165,7 @@ void BM_StartupRatio(benchmark::State& state) {
         std::vector<double> bare;
         for (auto _ : state) {
             const ProbeRun ours = runProbe("merkbox-ready", folder);
+            checkDerivations(ours);
             const ProbeRun theirs = runProbe("bare", folder);
             merkbox.push_back(ours.seconds);
             bare.push_back(theirs.seconds);
@@ -139,6 +175,7 @@ void BM_StartupRatio(benchmark::State& state) {
         state.counters["merkbox_ms"] = result.merkboxSeconds * 1000;
         state.counters["bare_qt_ms"] = result.bareSeconds * 1000;
         state.counters["ratio"] = result.merkboxSeconds / result.bareSeconds;
+        state.counters["derivations"] = 1;
         comparisons.push_back(result);
     });
 }
@@ -180,7 +217,9 @@ void BM_StartupGenerationCost(benchmark::State& state) {
             ::sync();
             state.ResumeTiming();
             const ProbeRun kept = runProbe("merkbox-ready", folder);
+            checkDerivations(kept);
             const ProbeRun plain = runProbe("merkbox-ready-without-generation", folder);
+            checkDerivations(plain);
             with.push_back(kept.seconds);
             without.push_back(plain.seconds);
             state.SetIterationTime(kept.seconds + plain.seconds);
@@ -244,7 +283,8 @@ void printRatio() {
     for (const SideBySide& result : comparisons) {
         std::printf(
             "\nStart-up to the password window at %lld entries (medians of alternating starts): "
-            "Merkbox %.0f ms, bare Qt program %.0f ms, ratio %.2f\n",
+            "Merkbox %.0f ms, bare Qt program %.0f ms, ratio %.2f; the database key derived "
+            "once per start\n",
             static_cast<long long>(result.entries), result.merkboxSeconds * 1000,
             result.bareSeconds * 1000, result.merkboxSeconds / result.bareSeconds);
     }

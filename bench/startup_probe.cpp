@@ -3,7 +3,9 @@
 //   merkbox-unlocked  the same, then the master password typed and accepted, the list filled
 //   bare              a bare Qt program that shows one window and opens the store once
 // Each leaves with exit code 0 at that point; anything else (a message box, no password window
-// within a minute) is a failure with its own code. It runs in the folder of the store.
+// within a minute) is a failure with its own code. It runs in the folder of the store. Given a
+// file descriptor after the mode, the program's forms write to it how many times their start
+// derived the database key.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,8 +41,16 @@ constexpr int kStoreUnreadable = 5;
 constexpr int kStillLocked = 6;
 constexpr int kWatchdogMilliseconds = 60000;
 
+// Where the derivations are reported, and the engine that counted them.
+int reportDescriptor = -1;
+const store::Engine* startedEngine = nullptr;
+
 // Leaves at once: what the benchmark measures ends here, and tearing down is not part of it.
 [[noreturn]] void leave(int code) {
+    if (reportDescriptor >= 0 && startedEngine != nullptr) {
+        const std::string count = std::to_string(startedEngine->databaseKey().derivations());
+        (void)!::write(reportDescriptor, count.data(), count.size());
+    }
     std::fflush(nullptr);
     ::_exit(code);
 }
@@ -89,6 +100,7 @@ int runMerkbox(int argc, char** argv, bool unlockToo, bool keepsGeneration = tru
         [](const std::string&, ui::Buttons, ui::Icon) -> ui::Answer { leave(kUnexpectedMessage); });
     auto engine = std::make_unique<store::Engine>(store::DatabaseKey::fromEnvironment());
     engine->setKeepsGenerations(keepsGeneration);
+    startedEngine = engine.get();
     merkbox::windows::WindowSet windows(host, std::move(engine));
     ShownWatcher watcher([&] { return host.windowFor(windows.frage); },
                          [&] {
@@ -140,6 +152,9 @@ int runBare(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc > 2) {
+        reportDescriptor = std::atoi(argv[2]);
+    }
     if (mode == "merkbox-ready" || mode == "merkbox-unlocked") {
         return runMerkbox(argc, argv, mode == "merkbox-unlocked");
     }
@@ -149,6 +164,7 @@ int main(int argc, char** argv) {
     if (mode == "bare") {
         return runBare(argc, argv);
     }
-    std::fprintf(stderr, "usage: merkbox_startup_probe merkbox-ready|merkbox-unlocked|bare\n");
+    std::fprintf(stderr,
+                 "usage: merkbox_startup_probe merkbox-ready|merkbox-unlocked|bare [descriptor]\n");
     return 2;
 }
