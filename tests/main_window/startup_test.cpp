@@ -45,6 +45,19 @@ TEST_F(StartupWindowTest, FreshStoreOpensTheFirstStartWindowOverAnEmptyMainWindo
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"Merkbox.mdb"});
 }
 
+// The database password stays no longer than the start needs it: once the store is open and
+// its generations dealt with, only the derived key is kept. A store that does not open keeps
+// it, since the message then looks for the newest backup that does.
+TEST_F(StartupWindowTest, TheStartForgetsTheDatabasePasswordOnceTheStoreIsOpen) {
+    writeStore("Merkbox.mdb", {{"Bank", "DE00", "4711"}}, std::string("Meister"));
+    start();
+    const store::DatabaseKey& key = session().engine().databaseKey();
+    EXPECT_TRUE(key.passwordForgotten());
+    EXPECT_EQ(key.derivations(), 1);
+    EXPECT_TRUE(host.isShown(frage()));
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(StartupWindowTest, StoreWithEntriesShowsThePromptAndTheFirstEntryBehindIt) {
     writeStore("Merkbox.mdb",
                {{"Mail", "anna@example.org", "pw1"}, {"Bank", "DE00", "4711"}, {"Club", "7", "x"}},
