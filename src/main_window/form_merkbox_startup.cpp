@@ -21,9 +21,6 @@ void FormMerkbox::Form_Load() {
     std::optional<store::Database> database;
     try {
         database.emplace(session_.open());
-        // The store is open and its generations kept and pruned: the database password has
-        // done its work, and the keys derived for it open what this run still touches.
-        session_.engine().forgetDatabasePassword();
     } catch (const store::StoreError& error) {
         host().messageBox(texts::storeErrorText(error) +
                               texts::restoreHintText(session_.newestReadableBackup()) +

@@ -22,6 +22,9 @@ Session::Session(std::unique_ptr<store::Engine> engine)
 
 store::Database Session::open() {
     database_.emplace(store::openStoreAtStartup(*engine_));
+    // The store is open and its generations kept and pruned: the database password has done its
+    // work, and the keys derived for it open what this run still touches.
+    engine_->forgetDatabasePassword();
     return *database_;
 }
 

@@ -71,7 +71,8 @@ class Session {
     store::RecordSource& passwords() { return passwords_; }
 
     // Start-up: compacts the store where no other Merkbox has it open, creates a fresh one where
-    // there is none, and opens it (see store::openStoreAtStartup).
+    // there is none, and opens it (see store::openStoreAtStartup); then the database password
+    // is forgotten, and only the keys derived from it are kept.
     store::Database open();
 
     // Opens the store as it is, for a command of the command line: no compaction, no
