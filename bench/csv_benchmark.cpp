@@ -28,14 +28,17 @@ int run(const fs::path& folder, const std::vector<std::string>& arguments) {
     std::ostringstream out;
     std::ostringstream err;
     merkbox::cli::CommandContext context{
-        out, err,
+        out,
+        err,
         [&folder] {
-            return std::make_unique<merkbox::store::Engine>(merkbox::bench::databaseKey(), folder);
+            return std::make_unique<merkbox::session::Session>(
+                std::make_unique<merkbox::store::Engine>(merkbox::bench::databaseKey(), folder));
         },
         [](const std::string&) -> std::optional<merkbox::secret::SecretString> {
             return merkbox::secret::SecretString(merkbox::bench::kSampleMasterPassword);
         },
-        STDOUT_FILENO};
+        STDOUT_FILENO,
+        folder};
     const int code = merkbox::cli::runCommandLine(arguments, context);
     if (code != 0) {
         throw std::runtime_error("the command failed: " + err.str());

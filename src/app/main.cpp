@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
             std::cout,
             std::cerr,
             [] {
-                return std::make_unique<merkbox::store::Engine>(
-                    merkbox::store::DatabaseKey::fromEnvironment());
+                return std::make_unique<merkbox::session::Session>(
+                    std::make_unique<merkbox::store::Engine>(
+                        merkbox::store::DatabaseKey::fromEnvironment()));
             },
             {},
             STDOUT_FILENO,

@@ -33,7 +33,8 @@ std::string entryCount(const std::optional<std::int64_t>& entries) {
 }  // namespace
 
 ExitCode listBackups(CommandContext& context) {
-    session::Session session(context.makeEngine());
+    const auto opened = context.openSession();
+    session::Session& session = *opened;
     const auto backups = session.backups();
     if (backups.empty()) {
         context.out << "Es gibt noch keine Sicherung im Ordner " << quoted("Merkbox-Sicherungen")
@@ -48,7 +49,8 @@ ExitCode listBackups(CommandContext& context) {
 }
 
 ExitCode restoreBackup(const std::string& name, CommandContext& context) {
-    session::Session session(context.makeEngine());
+    const auto opened = context.openSession();
+    session::Session& session = *opened;
     switch (session.restoreBackup(name)) {
         case session::RestoreResult::NotAGeneration:
             throw CompleteFailure(quoted(name) +

@@ -106,7 +106,8 @@ ExitCode exportEntries(const std::filesystem::path& file, CsvLayout layout,
     if (!toOutput && ::lstat(file.c_str(), &existing) == 0) {
         throw exists();
     }
-    session::Session session(context.makeEngine());
+    const auto opened = context.openSession();
+    session::Session& session = *opened;
     unlockForCommand(session, context);
     int descriptor = context.outputDescriptor;
     if (!toOutput) {

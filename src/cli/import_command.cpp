@@ -10,7 +10,6 @@
 #include "import_file.h"
 #include "session/new_password.h"
 #include "session/session.h"
-#include "store/store_error.h"
 #include "texts/new_password_text.h"
 #include "unlock.h"
 
@@ -110,30 +109,33 @@ ExitCode importEntries(const std::filesystem::path& file, CommandContext& contex
         secret::wipe(text);
     }
 
-    session::Session session(context.makeEngine());
-    try {
-        // Held from before the first question to the end, so that no window starts on the store
-        // while the command waits for a password or writes.
-        session.holdFolder();
-    } catch (const store::StoreError& error) {
-        if (error.cause() != store::StoreErrorCause::InUse) {
-            throw;
-        }
+    const auto session = context.openSession();
+    // Held from before the first question to the end, so that no window starts on the store
+    // while the command waits for a password or writes.
+    if (!session->holdFolder()) {
         throw CommandFailure(
-            "Die Datei „Merkbox.mdb“ ist in einem anderen Merkbox-Programm "
-            "geöffnet. Bitte beenden Sie es zuerst.");
+            "Die Datei „Merkbox.mdb“ ist in einem anderen Merkbox-Programm geöffnet. Bitte "
+            "beenden Sie es zuerst.");
     }
-    unlockOrBegin(session, context);
+    unlockOrBegin(*session, context);
 
-    std::set<secret::SecretString> known;
-    session.forEachEntry(
-        [&](const store::PlainEntry& entry, bool /*complete*/) { known.insert(dedupeKey(entry)); });
+    // The keys hold every secret of the store and the file: their nodes are wiped as they go.
+    std::set<secret::SecretString, std::less<>, secret::WipingAllocator<secret::SecretString>>
+        known;
+    const auto isNew = [&](const store::PlainEntry& entry) {
+        secret::SecretString key = dedupeKey(entry);
+        const bool inserted = known.insert(std::move(key)).second;
+        // A short key stays inside the moved-from string.
+        secret::wipe(key);
+        return inserted;
+    };
+    session->forEachEntry([&](const store::PlainEntry& entry, bool /*complete*/) { isNew(entry); });
 
     PlainEntries added;
     std::size_t lossyRows = 0;
     std::size_t duplicates = 0;
     for (auto& row : table.rows) {
-        if (!known.insert(dedupeKey(row.entry)).second) {
+        if (!isNew(row.entry)) {
             ++duplicates;
             continue;
         }
@@ -146,7 +148,7 @@ ExitCode importEntries(const std::filesystem::path& file, CommandContext& contex
                std::to_string(added.size()) + " Einträge werden verschlüsselt und gespeichert …");
     }
     if (!added.empty()) {
-        session.addEntries(added.entries());
+        session->addEntries(added.entries());
     }
     context.out << counted(added.size(), " Eintrag", " Einträge") << " hinzugefügt, "
                 << counted(duplicates, " gleiche Zeile", " gleiche Zeilen") << " übersprungen.\n";

@@ -71,8 +71,16 @@ bool Session::hasMasterPassword() {
     return !record.empty() && record != store::kNoPasswordSentinel;
 }
 
-void Session::holdFolder() {
-    engine_->holdFolder(std::string(store::kStoreFileName));
+bool Session::holdFolder() {
+    try {
+        engine_->holdFolder(std::string(store::kStoreFileName));
+    } catch (const store::StoreError& error) {
+        if (error.cause() != store::StoreErrorCause::InUse) {
+            throw;
+        }
+        return false;
+    }
+    return true;
 }
 
 bool Session::unlock(const std::string& verifier, const std::string& password) {

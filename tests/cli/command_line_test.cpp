@@ -102,6 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--backups=alle"},
                   "Die Option „--backups“ nimmt keinen Wert."},
         UsageCase{"StrayArgument", {"Merkbox.mdb"}, "Unerwartete Angabe „Merkbox.mdb“."},
+        UsageCase{
+            "AbbreviationWithAValue", {"--back=alle"}, "Die Option „--backups“ nimmt keinen Wert."},
+        UsageCase{"FormatWithoutExport",
+                  {"--format=chrome"},
+                  "Die Option „--format“ gilt nur mit „--export“."},
+        UsageCase{"OnlyTheDashes", {"--"}, "Es fehlt eine Option."},
+        UsageCase{"OptionAfterTheDashes", {"--", "--help"}, "Unerwartete Angabe „--help“."},
         UsageCase{"TwoCommands", {"--backups", "--version"}, "Es geht nur eine Option auf einmal."},
         UsageCase{"TwoRestores",
                   {"--restore", "Merkbox-20260105-090000.mdb", "--restore",

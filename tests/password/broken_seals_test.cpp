@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/command_run.h"
 #include "support/store_fixture.h"
 #include "support/windows_fixture.h"
 #include "ui/control_error.h"
@@ -143,6 +144,30 @@ const std::vector<SealedStore> kStores = {
      },
      kAllBroken, ui::Icon::Stop, true},
 };
+
+// The command line unlocks with the same checks: it says what the windows say, and refuses what
+// they refuse, writing nothing.
+TEST_P(BrokenSealsTest, TheCommandLineTellsTheSameAndRefusesTheSame) {
+    const SealedStore& store = GetParam();
+    store.make();
+    const std::vector<std::string> files = filesIn(".");
+    const std::string stored = fileBytes("Merkbox.mdb");
+    CommandRun run;
+    run.passwords = {std::string(kMasterPassword)};
+    const CommandOutcome outcome = runCommand({"--export", "alles.csv"}, run);
+    if (store.ends) {
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.err, "merkbox: " + *store.message + " Es wurde nichts ausgegeben.\n");
+        EXPECT_EQ(filesIn("."), files);
+    } else {
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        const std::string reported = store.message ? "merkbox: " + *store.message + "\n" : "";
+        EXPECT_EQ(outcome.err.substr(0, reported.size()), reported);
+        EXPECT_EQ(outcome.err.compare(reported.size(), 18, "merkbox: Achtung: "), 0)
+            << "the warning follows at once: " << outcome.err;
+    }
+    EXPECT_TRUE(fileBytes("Merkbox.mdb") == stored) << "the store was written";
+}
 
 INSTANTIATE_TEST_SUITE_P(Stores, BrokenSealsTest, ::testing::ValuesIn(kStores), CaseName());
 

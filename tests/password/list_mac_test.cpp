@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/command_run.h"
+#include "support/store_fixture.h"
 #include "support/unlocked_window.h"
 
 namespace merkbox::testing {
@@ -80,6 +82,29 @@ TEST_P(ListMacTest, AChangeBehindTheProgramsBackIsFoundAtUnlock) {
         }
     }
     EXPECT_EQ(merkbox().Combo1.items(), names);
+}
+
+// The command line tells of the same change in the same words before it goes on, on an export
+// and on an import, which then writes a MAC over the list as a save in the windows does.
+TEST_P(ListMacTest, TheCommandLineReportsTheSameChange) {
+    writeStore("Merkbox.mdb", kListedEntries);
+    for (const std::string& sql : GetParam().statements) {
+        executeSql("Merkbox.mdb", sql);
+    }
+    std::string reported;
+    for (const std::string& message : GetParam().messages) {
+        reported += "merkbox: " + message + "\n";
+    }
+    writeBytes("daten.csv", "name,url,username,password\nNeu,,u,p\n");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--export", "alles.csv"},
+          std::vector<std::string>{"--import", "daten.csv"}}) {
+        CommandRun run;
+        run.passwords = {std::string(kMasterPassword)};
+        const CommandOutcome outcome = runCommand(arguments, run);
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_EQ(outcome.err.substr(0, reported.size()), reported) << arguments[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

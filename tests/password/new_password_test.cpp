@@ -5,6 +5,7 @@
 
 #include "store/vault.h"
 #include "support/case_name.h"
+#include "support/command_run.h"
 #include "support/store_fixture.h"
 #include "support/windows_fixture.h"
 
@@ -29,20 +30,51 @@ struct NewPasswordCase {
     std::string firstAfter;
     std::string secondAfter;
     bool stored;
+    // What the command line answers the same two lines with: the refusal, or nothing where it
+    // stores the first. It asks no question, and the line ends without the windows' blanks.
+    std::string commandLineRefusal;
+    // Whether the windows' boxes can hold the text at all; the command line takes any line.
+    bool typeable = true;
 };
 
 void PrintTo(const NewPasswordCase& scenario, std::ostream* out) {
     *out << scenario.name;
 }
 
+const std::string kEmptyLine = "Sie haben kein Passwort eingegeben!";
+const std::string kSentinelLine =
+    "Das einzelne Zeichen # (Raute) darf nicht als Passwort verwendet werden!";
+const std::string kOneEmptyLine = "Sie müssen das Passwort 2 x eingegeben!";
+const std::string kDifferLine = "Ihre beiden Eingaben sind nicht identisch!";
+const std::string kTooLongLine = "Das Passwort darf höchstens 12 Zeichen lang sein!";
+const std::string kNotTextLine =
+    "Das Passwort darf nur Zeichen enthalten, die sich in die Passwortfelder von Merkbox "
+    "eintippen lassen (UTF-8-Text ohne Nullzeichen)!";
+
 const std::vector<NewPasswordCase> kCases = {
-    {"BothEmpty", "", "", {}, {kEmpty}, "", "", false},
-    {"FirstIsTheSentinelSecondEmpty", "#", "", {}, {"beep", kSentinel}, "", "", false},
-    {"SecondIsTheSentinel", "geheim", "#", {}, {"beep", kSentinel}, "", "", false},
-    {"SecondEmpty", "geheim", "", {}, {kOneEmpty}, "geheim", "", false},
-    {"FirstEmpty", "", "geheim", {}, {kOneEmpty}, "", "geheim", false},
-    {"DifferOnlyInCase", "Geheim", "geheim", {}, {"beep", kDiffer}, "", "", false},
-    {"AnsweredNo", "geheim", "geheim", {ui::Answer::No}, {kQuestion}, "geheim", "geheim", false},
+    {"BothEmpty", "", "", {}, {kEmpty}, "", "", false, kEmptyLine},
+    {"FirstIsTheSentinelSecondEmpty",
+     "#",
+     "",
+     {},
+     {"beep", kSentinel},
+     "",
+     "",
+     false,
+     kSentinelLine},
+    {"SecondIsTheSentinel", "geheim", "#", {}, {"beep", kSentinel}, "", "", false, kSentinelLine},
+    {"SecondEmpty", "geheim", "", {}, {kOneEmpty}, "geheim", "", false, kOneEmptyLine},
+    {"FirstEmpty", "", "geheim", {}, {kOneEmpty}, "", "geheim", false, kOneEmptyLine},
+    {"DifferOnlyInCase", "Geheim", "geheim", {}, {"beep", kDiffer}, "", "", false, kDifferLine},
+    {"AnsweredNo",
+     "geheim",
+     "geheim",
+     {ui::Answer::No},
+     {kQuestion},
+     "geheim",
+     "geheim",
+     false,
+     ""},
     {"TwoSentinelsAreAPassword",
      "##",
      "##",
@@ -50,7 +82,8 @@ const std::vector<NewPasswordCase> kCases = {
      {kQuestion, kSaved},
      "##",
      "##",
-     true},
+     true,
+     ""},
     {"SentinelWithABlankIsAPassword",
      "# ",
      "# ",
@@ -58,7 +91,8 @@ const std::vector<NewPasswordCase> kCases = {
      {kQuestion, kSaved},
      "# ",
      "# ",
-     true},
+     true,
+     ""},
     {"TwelveCharacters",
      "abcdefghijkl",
      "abcdefghijkl",
@@ -66,7 +100,41 @@ const std::vector<NewPasswordCase> kCases = {
      {kQuestion, kSaved},
      "abcdefghijkl",
      "abcdefghijkl",
-     true},
+     true,
+     ""},
+    {"TwelveUmlauts",
+     "ÄÖÜäöüßÄÖÜäö",
+     "ÄÖÜäöüßÄÖÜäö",
+     {ui::Answer::Yes},
+     {kQuestion, kSaved},
+     "ÄÖÜäöüßÄÖÜäö",
+     "ÄÖÜäöüßÄÖÜäö",
+     true,
+     ""},
+    // A box cannot take a 13th character: the windows store the first twelve, the command line,
+    // which cannot cut a line short unseen, refuses it.
+    {"ThirteenCharacters",
+     "Dreizehn13Zei",
+     "Dreizehn13Zei",
+     {ui::Answer::Yes},
+     {kQuestion, kSaved},
+     "Dreizehn13Ze",
+     "Dreizehn13Ze",
+     true,
+     kTooLongLine},
+    {"OnlyBlanks", "   ", "   ", {ui::Answer::Yes}, {kQuestion, kSaved}, "   ", "   ", true, ""},
+    // Text no box can hold: Latin-1 from a terminal in another encoding, a NUL byte.
+    {"Latin1", "p\xe4ss1234", "p\xe4ss1234", {}, {}, "", "", false, kNotTextLine, false},
+    {"NulByte",
+     std::string("ab\0cd", 5),
+     std::string("ab\0cd", 5),
+     {},
+     {},
+     "",
+     "",
+     false,
+     kNotTextLine,
+     false},
 };
 
 class NewPasswordTest : public WindowsTest,
@@ -74,6 +142,9 @@ class NewPasswordTest : public WindowsTest,
 
 TEST_P(NewPasswordTest, RefusesOrStoresAsTheRulesSay) {
     const NewPasswordCase& scenario = GetParam();
+    if (!scenario.typeable) {
+        GTEST_SKIP() << "no password box can hold this text";
+    }
     start();
     type(startform().Text1, scenario.first);
     type(startform().Text2, scenario.second);
@@ -94,7 +165,7 @@ TEST_P(NewPasswordTest, RefusesOrStoresAsTheRulesSay) {
     }
     EXPECT_EQ(merkbox().enabled(), scenario.stored);
     if (scenario.stored) {
-        EXPECT_TRUE(passwordOpens("Merkbox.mdb", scenario.first));
+        EXPECT_TRUE(passwordOpens("Merkbox.mdb", scenario.firstAfter));
         EXPECT_TRUE(session().vault().unlocked());
         return;
     }
@@ -105,6 +176,27 @@ TEST_P(NewPasswordTest, RefusesOrStoresAsTheRulesSay) {
     if (scenario.answers.empty()) {
         EXPECT_EQ(startform().focus(), &startform().Text1);
     }
+}
+
+// The same two lines given to the command line, which makes a new store with them: a refusal
+// makes nothing at all.
+TEST_P(NewPasswordTest, TheCommandLineRefusesOrStoresByTheSameRule) {
+    const NewPasswordCase& scenario = GetParam();
+    writeBytes("daten.csv", "name,url,username,password\nBank,,DE00 1234,4711\n");
+    CommandRun run;
+    run.passwords = {scenario.first, scenario.second};
+    const CommandOutcome outcome = runCommand({"--import", "daten.csv"}, run);
+    EXPECT_EQ(outcome.prompts, (std::vector<std::string>{"Neues Master-Passwort: ",
+                                                         "Neues Master-Passwort wiederholen: "}));
+    if (scenario.commandLineRefusal.empty()) {
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_TRUE(passwordOpens("Merkbox.mdb", scenario.first));
+        return;
+    }
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.err,
+              "merkbox: " + scenario.commandLineRefusal + " Es wurde nichts eingelesen.\n");
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"daten.csv"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NewPasswordTest, ::testing::ValuesIn(kCases), CaseName());

@@ -38,10 +38,13 @@ CommandOutcome runCommand(const std::vector<std::string>& arguments, CommandRun 
                 };
                 engine->setPlacementCalls(calls);
             }
-            return engine;
+            return std::make_unique<session::Session>(std::move(engine));
         },
         [&](const std::string& prompt) -> std::optional<secret::SecretString> {
             outcome.prompts.push_back(prompt);
+            if (run.whileAsking) {
+                run.whileAsking();
+            }
             if (run.passwords.empty()) {
                 return std::nullopt;
             }

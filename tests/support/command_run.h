@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct CommandRun {
     int output = STDOUT_FILENO;
     // The folder the user called the command from; empty for the working folder.
     std::filesystem::path callerFolder;
+    // Runs at every question, while the command waits for the answer.
+    std::function<void()> whileAsking;
 };
 
 // What the command printed and returned, and the questions it asked.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "secret/secret_memory.h"
-#include "store/engine.h"
+#include "session/session.h"
 
 namespace merkbox::cli {
 
@@ -17,12 +17,12 @@ namespace merkbox::cli {
 // does, except the options Qt itself reads for the windows (-platform, -display, -style, ...).
 bool asksForCommandLine(const std::vector<std::string>& arguments);
 
-// Where a command writes and which store it works on; the program passes its streams and an
-// engine on the working folder with the database key of its setting, a test its own.
+// Where a command writes and which store it works on; the program passes its streams and a
+// session on the working folder with the database key of its setting, a test its own.
 struct CommandContext {
     std::ostream& out;
     std::ostream& err;
-    std::function<std::unique_ptr<store::Engine>()> makeEngine;
+    std::function<std::unique_ptr<session::Session>()> openSession;
     // Asks for a master password with the prompt; nothing when none is given. Left empty, the
     // terminal without echo, or one line of standard input where that is not a terminal.
     std::function<std::optional<secret::SecretString>(const std::string& prompt)> askPassword;

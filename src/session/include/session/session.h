@@ -91,9 +91,9 @@ class Session {
     bool hasMasterPassword();
 
     // Keeps every other Merkbox out of the store's folder until the session ends, for a command
-    // that must not work beside the windows; InUse while another one has the store open. Taken
+    // that must not work beside the windows; false while another one has the store open. Taken
     // before any question is asked, so that nothing can come in between.
-    void holdFolder();
+    bool holdFolder();
 
     // Opens the vault when the password opens the stored verifier; the vault keeps that verifier.
     bool unlock(const std::string& verifier, const std::string& password);
