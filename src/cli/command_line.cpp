@@ -40,7 +40,7 @@ std::string withNothingDone(const std::string& why, std::string_view nothingDone
 
 // A file the user named, in the folder the program was called from; "-" is the standard stream.
 std::filesystem::path callersFile(const std::string& name, const CommandContext& context) {
-    const std::filesystem::path file(name);
+    std::filesystem::path file(name);
     if (name == "-" || file.is_absolute()) {
         return file;
     }

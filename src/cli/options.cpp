@@ -183,13 +183,12 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
                 return fail("Die Option " + quoted("--" + name) + " gibt es nicht.");
             }
             if (matches.size() > 1) {
-                std::string names;
+                std::string text = "Die Option " + quoted("--" + name) + " ist nicht eindeutig: ";
                 for (const Option* option : matches) {
-                    names +=
-                        (names.empty() ? "" : ", ") + quoted("--" + std::string(option->longName));
+                    text += option == matches.front() ? "" : ", ";
+                    text += quoted("--" + std::string(option->longName));
                 }
-                return fail("Die Option " + quoted("--" + name) + " ist nicht eindeutig: " + names +
-                            ".");
+                return fail(text + ".");
             }
             const Option& option = *matches.front();
             const std::string spelled = "--" + std::string(option.longName);
