@@ -107,9 +107,10 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
     }
     const ParsedCommand& command = *parsed.command;
     const std::string_view nothingDone = nothingDoneBy(command.command);
+    ExitCode code = ExitCode::Failure;
     // The one place a failed command is told: its reason, what did not happen, exit code 1.
     try {
-        return static_cast<int>(run(command, context));
+        code = run(command, context);
     } catch (const CompleteFailure& failure) {
         report(context.err, failure.what());
     } catch (const CommandFailure& failure) {
@@ -119,7 +120,10 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
     } catch (const std::filesystem::filesystem_error& error) {
         report(context.err, withNothingDone(reasonOf(error.code().value()), nothingDone));
     }
-    return static_cast<int>(ExitCode::Failure);
+    // Passwords and plain values have passed through the command's frames below this one, some
+    // of them far down, under SQLite's and the sealing's; a megabyte of the eight a stack has.
+    secret::scrubStack(std::size_t{1024} * 1024);
+    return static_cast<int>(code);
 }
 
 }  // namespace merkbox::cli

@@ -43,6 +43,10 @@ void scrubStack() {
     sodium_stackzero(kBytes);
 }
 
+void scrubStack(std::size_t bytes) {
+    sodium_stackzero(bytes);
+}
+
 WipedText::WipedText(std::string&& text) : text_(std::move(text)) {
     // A short text is copied out of the string itself rather than moved, and stays there.
     wipe(text);

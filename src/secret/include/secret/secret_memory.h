@@ -27,6 +27,9 @@ void replaceWiping(std::string& text, std::string_view replacement);
 // called kept their locals, so that a password that passed through them does not stay there
 // (sodium_stackzero).
 void scrubStack();
+// The same over a deeper stretch, for a caller below which whole libraries have run (the command
+// line after a command, where SQLite's and the sealing's frames lie far below).
+void scrubStack(std::size_t bytes);
 
 // An allocator that wipes every block before it gives it back: a string grown past its buffer
 // leaves no copy of its secret in the block it moved out of.
