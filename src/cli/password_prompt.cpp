@@ -11,6 +11,8 @@
 #include <csignal>
 #include <utility>
 
+#include "command_failure.h"
+
 namespace merkbox::cli {
 
 namespace {
@@ -336,11 +338,7 @@ std::optional<secret::SecretString> readMasterPassword(const std::string& prompt
     }
     const std::string_view refusal = refusalText(answer.outcome);
     if (!refusal.empty()) {
-        std::string message = "merkbox: ";
-        message.append(refusal);
-        message.push_back('\n');
-        const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
-        static_cast<void>(written);
+        throw CommandFailure(std::string(refusal));
     }
     return std::nullopt;
 }

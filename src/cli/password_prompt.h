@@ -36,8 +36,8 @@ std::string_view refusalText(PromptOutcome outcome);
 // question is refused too: the rest of that line is not the next password.
 PromptAnswer askPasswordLine(const std::string& prompt);
 
-// askPasswordLine for the callers that tell only "typed" from "not": nothing unless a line was
-// typed; a refusal's sentence goes to standard error first.
+// askPasswordLine as the command line asks: nothing when the input ended before a line; a
+// refused line ends the command with its reason (a CommandFailure).
 std::optional<secret::SecretString> readMasterPassword(const std::string& prompt);
 
 }  // namespace merkbox::cli

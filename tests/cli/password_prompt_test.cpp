@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "command_failure.h"
 #include "password_prompt.h"
 #include "support/case_name.h"
 
@@ -262,13 +264,18 @@ TEST(PipePromptTest, DevZeroEndsWithARefusal) {
     EXPECT_EQ(run.replies[0].outcome, PromptOutcome::nulByte);
 }
 
-TEST(PipePromptTest, OldInterfaceSaysWhyALineIsRefused) {
+// The command line's question: a refused line ends the command with the reason.
+TEST(PipePromptTest, TheCommandLinesQuestionEndsTheCommandOnARefusedLine) {
     const auto ask = [] {
-        auto password = cli::readMasterPassword("Passwort: ");
         cli::PromptAnswer answer;
-        if (password) {
-            answer.outcome = PromptOutcome::typed;
-            answer.password = *password;
+        try {
+            auto password = cli::readMasterPassword("Passwort: ");
+            if (password) {
+                answer.outcome = PromptOutcome::typed;
+                answer.password = *password;
+            }
+        } catch (const cli::CommandFailure& failure) {
+            std::fputs(failure.what(), stderr);
         }
         return answer;
     };
@@ -279,7 +286,7 @@ TEST(PipePromptTest, OldInterfaceSaysWhyALineIsRefused) {
     EXPECT_EQ(run.replies[0].outcome, PromptOutcome::typed);
     EXPECT_TRUE(run.replies[0].password == "kurz");
     EXPECT_EQ(run.replies[1].outcome, PromptOutcome::ended);
-    EXPECT_EQ(run.errors, "merkbox: Die eingegebene Zeile ist länger als 1024 Zeichen.\n");
+    EXPECT_EQ(run.errors, "Die eingegebene Zeile ist länger als 1024 Zeichen.");
     EXPECT_EQ(cli::refusalText(PromptOutcome::nulByte),
               "Die eingegebene Zeile enthält ein Nullzeichen.");
     EXPECT_TRUE(cli::refusalText(PromptOutcome::typed).empty());
