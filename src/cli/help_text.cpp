@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 
 #include "cli/options.h"
@@ -53,16 +55,28 @@ std::string spelled(const Option& option) {
     return text;
 }
 
-// groff takes a line that starts with a dot or an apostrophe as a request, and "-" as a hyphen.
+// groff takes a line that starts with a dot or an apostrophe as a request, "-" as a hyphen and
+// its input as Latin-1 unless told otherwise: every other character goes as its Unicode escape.
 std::string roff(std::string_view text) {
     std::string out;
-    for (const char byte : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
         if (byte == '\\') {
             out += "\\e";
         } else if (byte == '-') {
             out += "\\-";
+        } else if (byte < 0x80) {
+            out += static_cast<char>(byte);
         } else {
-            out += byte;
+            // The texts are this program's own, valid UTF-8.
+            const std::size_t extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+            std::uint32_t point = byte & (0x3Fu >> extra);
+            for (std::size_t next = 1; next <= extra && at + 1 < text.size(); ++next) {
+                point = (point << 6u) | (static_cast<unsigned char>(text[++at]) & 0x3Fu);
+            }
+            char escape[16] = {};
+            (void)std::snprintf(escape, sizeof escape, "\\[u%04X]", static_cast<unsigned>(point));
+            out += escape;
         }
     }
     if (!out.empty() && (out.front() == '.' || out.front() == '\'')) {
@@ -130,13 +144,15 @@ std::string manualPage() {
     std::string page = ".TH MERKBOX 1 \"\" \"Merkbox " + std::to_string(kVersionMajor) + "." +
                        std::to_string(kVersionMinor) + "." + std::to_string(kVersionRevision) +
                        "\" \"Benutzerbefehle\"\n";
-    page += ".SH NAME\nmerkbox \\- Passwörter, PINs und Kontonummern verschlüsselt aufbewahren\n";
-    page += ".SH ÜBERSICHT\n.B merkbox\n.RI [ OPTION ]\n";
-    page +=
-        ".SH BESCHREIBUNG\nMerkbox bewahrt Passwörter, PINs und Kontonummern verschlüsselt "
-        "auf, geschützt durch ein einziges Master\\-Passwort. Ohne Optionen öffnet Merkbox "
-        "seine Fenster; mit einer Option erledigt es die Aufgabe auf der Kommandozeile, ohne "
-        "Fenster.\n";
+    page += ".SH NAME\nmerkbox \\- " +
+            roff("Passwörter, PINs und Kontonummern verschlüsselt aufbewahren") + "\n";
+    page += ".SH " + roff("ÜBERSICHT") + "\n.B merkbox\n.RI [ OPTION ]\n";
+    page += ".SH BESCHREIBUNG\n" +
+            roff(
+                "Merkbox bewahrt Passwörter, PINs und Kontonummern verschlüsselt auf, geschützt "
+                "durch ein einziges Master-Passwort. Ohne Optionen öffnet Merkbox seine Fenster; "
+                "mit einer Option erledigt es die Aufgabe auf der Kommandozeile, ohne Fenster.") +
+            "\n";
     page += ".SH OPTIONEN\n";
     for (const Option& option : optionTable()) {
         page += ".TP\n";
