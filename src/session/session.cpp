@@ -38,6 +38,9 @@ store::Database Session::openExisting() {
     store::Database database = engine_->OpenDatabase(name);
     store::checkStore(database.connection(), store::IntegrityCheck::Quick);
     database_.emplace(database);
+    // As at the windows' start: only the keys derived for the store and its newest generation
+    // stay, which the rest of a command touches.
+    engine_->forgetDatabasePassword();
     return database;
 }
 

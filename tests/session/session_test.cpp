@@ -211,5 +211,19 @@ TEST_F(SessionTest, ReadingEveryEntryLeavesTheShownOneCurrentAndEmptiesAValueTha
     EXPECT_EQ(complete, (std::vector<bool>{true, false}));
 }
 
+// A command opens the store as it is and keeps only the key derived for it, as the windows' start
+// does: the database password goes, and the command goes on with every step it takes.
+TEST_F(SessionTest, OpeningForACommandForgetsTheDatabasePassword) {
+    writeStore("Merkbox.mdb", kEntries);
+    const store::Database database = session.openExisting();
+    EXPECT_TRUE(session.engine().databaseKey().passwordForgotten());
+    const session::UnlockOutcome outcome = session.unlockStore(kMasterPassword);
+    ASSERT_EQ(outcome.result, session::UnlockResult::Unlocked);
+    session.keepBackup();
+    session.addEntries({{"Club", "7", "x"}});
+    EXPECT_EQ(entriesThroughTheSession(session).size(), kEntries.size() + 1);
+    EXPECT_EQ(session.engine().databaseKey().derivations(), 1);
+}
+
 }  // namespace
 }  // namespace merkbox::testing

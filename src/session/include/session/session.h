@@ -76,7 +76,8 @@ class Session {
     store::Database open();
 
     // Opens the store as it is, for a command of the command line: no compaction, no
-    // generation, no fresh store; StoreMissing where there is none.
+    // generation, no fresh store; StoreMissing where there is none. Then the database password
+    // is forgotten, as after open().
     store::Database openExisting();
     // The stored password record as the password windows read it; empty for none.
     std::string storedPasswordRecord();
