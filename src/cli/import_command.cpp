@@ -63,7 +63,7 @@ void unlockOrBegin(session::Session& session, CommandContext& context) {
     if (existed) {
         session.openExisting();
         if (session.hasMasterPassword()) {
-            unlockForCommand(session, context);
+            unlockOpenedStore(session, context);
             // The way back from an import that was not wanted.
             session.keepBackup();
             return;

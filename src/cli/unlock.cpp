@@ -23,6 +23,10 @@ secret::SecretString askMasterPassword(CommandContext& context, const std::strin
 
 void unlockForCommand(session::Session& session, CommandContext& context) {
     session.openExisting();
+    unlockOpenedStore(session, context);
+}
+
+void unlockOpenedStore(session::Session& session, CommandContext& context) {
     if (!session.hasMasterPassword()) {
         throw CommandFailure(kNoPasswordStored);
     }

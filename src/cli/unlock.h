@@ -10,6 +10,8 @@ namespace merkbox::cli {
 // they refuse (a store without a password, a password record from another file) ends the
 // command with a CommandFailure.
 void unlockForCommand(session::Session& session, CommandContext& context);
+// The same on a store the session has opened already.
+void unlockOpenedStore(session::Session& session, CommandContext& context);
 
 // Asks for the master password; a CommandFailure when none is typed.
 secret::SecretString askMasterPassword(CommandContext& context, const std::string& prompt);
