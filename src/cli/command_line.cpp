@@ -62,6 +62,12 @@ ExitCode run(const ParsedCommand& command, CommandContext& context) {
         case Command::Restore:
             return restoreBackup(command.value, context);
         case Command::Import:
+            // Standard input gives the master password; the entries come from a file.
+            if (command.value == "-") {
+                context.err << usageError(
+                    "Die Option „--import“ liest eine Datei, nicht die Standardeingabe.");
+                return ExitCode::Usage;
+            }
             return importEntries(callersFile(command.value, context), context);
         case Command::Export:
             break;
