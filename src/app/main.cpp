@@ -36,6 +36,8 @@ std::filesystem::path callerFolder() {
 int main(int argc, char** argv) {
     merkbox::app::forbidMemoryDumps();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Taken out of the environment either way, so that nothing started later inherits it.
+    const std::filesystem::path caller = callerFolder();
     if (merkbox::cli::asksForCommandLine(arguments)) {
         merkbox::cli::CommandContext context{
             std::cout,
@@ -47,9 +49,14 @@ int main(int argc, char** argv) {
             },
             {},
             STDOUT_FILENO,
-            callerFolder()};
+            caller};
         const int code = merkbox::cli::runCommandLine(arguments, context);
         std::cout.flush();
+        // A listing that did not reach its reader (a full disk, a closed pipe) is no success.
+        if (!std::cout.good() && code == 0) {
+            std::cerr << "merkbox: Die Ausgabe konnte nicht geschrieben werden.\n";
+            return 1;
+        }
         return code;
     }
     QApplication application(argc, argv);

@@ -1,6 +1,10 @@
 #include "cli/command_line.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <new>
 #include <string_view>
 
 #include "backup_commands.h"
@@ -46,7 +50,19 @@ std::filesystem::path callersFile(const std::string& name, const CommandContext&
     }
     const std::filesystem::path folder =
         context.callerFolder.empty() ? std::filesystem::current_path() : context.callerFolder;
-    return (folder / file).lexically_normal();
+    // ".." after a link leads where the link points, not back: only "." goes from the name.
+    const bool climbs = std::any_of(file.begin(), file.end(),
+                                    [](const std::filesystem::path& part) { return part == ".."; });
+    return climbs ? folder / file : (folder / file).lexically_normal();
+}
+
+std::size_t scrubbedStack() {
+    constexpr std::size_t kWanted = std::size_t{1024} * 1024;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return kWanted;
+    }
+    return std::min<std::size_t>(kWanted, static_cast<std::size_t>(limit.rlim_cur) / 4);
 }
 
 ExitCode run(const ParsedCommand& command, CommandContext& context) {
@@ -62,24 +78,14 @@ ExitCode run(const ParsedCommand& command, CommandContext& context) {
         case Command::Restore:
             return restoreBackup(command.value, context);
         case Command::Import:
-            // Standard input gives the master password; the entries come from a file.
-            if (command.value == "-") {
-                context.err << usageError(
-                    "Die Option „--import“ liest eine Datei, nicht die Standardeingabe.");
-                return ExitCode::Usage;
-            }
             return importEntries(callersFile(command.value, context), context);
         case Command::Export:
             break;
     }
+    // The parser took only a format that exists.
     const auto layout = layoutNamed(command.format.value_or("keepassxc"));
-    if (!layout) {
-        context.err << usageError("Das Format " + quoted(command.format.value_or("")) +
-                                  " gibt es nicht; möglich sind „keepassxc“, „bitwarden“ "
-                                  "und „chrome“.");
-        return ExitCode::Usage;
-    }
-    return exportEntries(callersFile(command.value, context), *layout, context);
+    return exportEntries(callersFile(command.value, context), layout.value_or(CsvLayout::KeePassXC),
+                         context);
 }
 
 }  // namespace
@@ -125,10 +131,14 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
         report(context.err, withNothingDone(texts::failureText(failure), nothingDone));
     } catch (const std::filesystem::filesystem_error& error) {
         report(context.err, withNothingDone(reasonOf(error.code().value()), nothingDone));
+    } catch (const std::bad_alloc&) {
+        report(context.err,
+               withNothingDone("Für diesen Schritt ist nicht genug Speicher frei.", nothingDone));
     }
     // Passwords and plain values have passed through the command's frames below this one, some
-    // of them far down, under SQLite's and the sealing's; a megabyte of the eight a stack has.
-    secret::scrubStack(std::size_t{1024} * 1024);
+    // of them far down, under SQLite's and the sealing's: a megabyte, or less where the stack
+    // is smaller.
+    secret::scrubStack(scrubbedStack());
     return static_cast<int>(code);
 }
 

@@ -191,18 +191,25 @@ ImportTable readImport(const secret::SecretString& text) {
     const std::size_t accountColumn = columnOf(header, layout->accountColumn);
     const std::size_t pinColumn = columnOf(header, layout->pinColumn);
     const std::size_t urlColumn = columnOf(header, layout->urlColumn);
+    table.rows.reserve(rows.size());
     for (std::size_t index = 1; index < rows.size(); ++index) {
         const auto& fields = rows[index].fields;
-        // Made in its place in the entry: no temporary copy of a secret is left behind.
-        const auto field = [&](std::size_t column) {
-            return column < fields.size() ? store::FieldValue(std::in_place, fields[column].data(),
-                                                              fields[column].size())
-                                          : store::FieldValue(std::in_place);
+        // Each value is made in its place in the table's own wiped storage: no temporary copy of
+        // a secret is left behind.
+        ImportedRow& row = table.rows.emplace_back();
+        const auto fill = [&](store::FieldValue& value, std::size_t column) {
+            if (column < fields.size()) {
+                value.emplace(fields[column].data(), fields[column].size());
+            } else {
+                value.emplace();
+            }
         };
-        ImportedRow row;
-        row.entry = store::PlainEntry{field(nameColumn), field(accountColumn), field(pinColumn)};
-        if (row.entry.name->empty()) {
-            row.entry.name = hostOf(*field(urlColumn));
+        fill(row.entry.name, nameColumn);
+        fill(row.entry.account, accountColumn);
+        fill(row.entry.pin, pinColumn);
+        if (row.entry.name->empty() && urlColumn < fields.size()) {
+            row.entry.name =
+                hostOf(std::string_view(fields[urlColumn].data(), fields[urlColumn].size()));
         }
         if (row.entry.name->empty()) {
             row.entry.name = "Zeile " + std::to_string(rows[index].line);
@@ -211,7 +218,6 @@ ImportTable readImport(const secret::SecretString& text) {
             const std::size_t column = columnOf(header, lost);
             row.lossy = row.lossy || (column < fields.size() && !fields[column].empty());
         }
-        table.rows.push_back(std::move(row));
     }
     return table;
 }

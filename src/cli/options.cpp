@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "export_command.h"
+
 namespace merkbox::cli {
 
 namespace {
@@ -32,7 +34,7 @@ std::string_view qtOptionName(const std::string& argument) {
     return name;
 }
 
-std::string quoted(std::string_view text) {
+std::string inQuotes(std::string_view text) {
     return "„" + std::string(text) + "“";
 }
 
@@ -61,12 +63,12 @@ class Parser {
     std::optional<UsageProblem> take(const Option& option, std::optional<std::string> value,
                                      const std::string& spelled) {
         if (!option.valueName.empty() && (!value || value->empty())) {
-            return UsageProblem{"Bei der Option " + quoted(spelled) + " fehlt " +
+            return UsageProblem{"Bei der Option " + inQuotes(spelled) + " fehlt " +
                                 std::string(option.missingValue) + "."};
         }
         if (option.longName == "format") {
             if (format_) {
-                return UsageProblem{"Es geht nur eine Option auf einmal."};
+                return UsageProblem{"Die Option „--format“ geht nur einmal."};
             }
             format_ = std::move(value);
             return std::nullopt;
@@ -86,6 +88,18 @@ class Parser {
         }
         if (!command_) {
             result.problem = UsageProblem{"Es fehlt eine Option."};
+            return result;
+        }
+        if (format_ && !layoutNamed(*format_)) {
+            result.problem = UsageProblem{"Das Format " + inQuotes(*format_) +
+                                          " gibt es nicht; möglich sind „keepassxc“, "
+                                          "„bitwarden“ und „chrome“."};
+            return result;
+        }
+        // Standard input gives the master password; the entries come from a file.
+        if (command_->command == Command::Import && command_->value == "-") {
+            result.problem =
+                UsageProblem{"Die Option „--import“ liest eine Datei, nicht die Standardeingabe."};
             return result;
         }
         command_->format = format_;
@@ -154,7 +168,7 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
         };
         if (argument == "--") {
             if (index + 1 < arguments.size()) {
-                return fail("Unerwartete Angabe " + quoted(arguments[index + 1]) + ".");
+                return fail("Unerwartete Angabe " + inQuotes(arguments[index + 1]) + ".");
             }
             break;
         }
@@ -180,13 +194,13 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
                 }
             }
             if (matches.empty()) {
-                return fail("Die Option " + quoted("--" + name) + " gibt es nicht.");
+                return fail("Die Option " + inQuotes("--" + name) + " gibt es nicht.");
             }
             if (matches.size() > 1) {
-                std::string text = "Die Option " + quoted("--" + name) + " ist nicht eindeutig: ";
+                std::string text = "Die Option " + inQuotes("--" + name) + " ist nicht eindeutig: ";
                 for (const Option* option : matches) {
                     text += option == matches.front() ? "" : ", ";
-                    text += quoted("--" + std::string(option->longName));
+                    text += inQuotes("--" + std::string(option->longName));
                 }
                 return fail(text + ".");
             }
@@ -195,7 +209,7 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
             std::optional<std::string> value;
             if (equals != std::string::npos) {
                 if (option.valueName.empty()) {
-                    return fail("Die Option " + quoted(spelled) + " nimmt keinen Wert.");
+                    return fail("Die Option " + inQuotes(spelled) + " nimmt keinen Wert.");
                 }
                 value = argument.substr(equals + 1);
             } else if (!option.valueName.empty()) {
@@ -213,7 +227,7 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
                     return o.shortName != '\0' && o.shortName == argument[at];
                 });
                 if (found == table.end()) {
-                    return fail("Die Option " + quoted(std::string("-") + argument[at]) +
+                    return fail("Die Option " + inQuotes(std::string("-") + argument[at]) +
                                 " gibt es nicht.");
                 }
                 if (auto problem =
@@ -223,7 +237,7 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
             }
             continue;
         }
-        return fail("Unerwartete Angabe " + quoted(argument) + ".");
+        return fail("Unerwartete Angabe " + inQuotes(argument) + ".");
     }
     return parser.finish();
 }

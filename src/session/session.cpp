@@ -75,6 +75,8 @@ bool Session::hasMasterPassword() {
 }
 
 bool Session::holdFolder() {
+    // A folder that is gone is said to be so before any question is asked.
+    engine_->checkFolder();
     try {
         engine_->holdFolder(std::string(store::kStoreFileName));
     } catch (const store::StoreError& error) {

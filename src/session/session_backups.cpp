@@ -26,6 +26,8 @@ std::optional<std::int64_t> entriesIn(const std::filesystem::path& generation,
 }  // namespace
 
 std::vector<BackupInfo> Session::backups() {
+    // A folder that is gone or cannot be read is said to be so, not taken for one without backups.
+    engine_->checkFolder();
     const std::filesystem::path store = engine_->pathOf(std::string(store::kStoreFileName));
     std::vector<BackupInfo> found;
     for (const auto& generation : store::listGenerations(store)) {
@@ -38,6 +40,11 @@ std::vector<BackupInfo> Session::backups() {
 
 RestoreResult Session::restoreBackup(const std::string& name) {
     const std::filesystem::path store = engine_->pathOf(std::string(store::kStoreFileName));
+    // From before the generation is looked at to its place in the store's: nothing may open the
+    // store meanwhile.
+    if (!holdFolder()) {
+        throw store::StoreError(store::StoreErrorCause::InUse, store, "open in another program");
+    }
     const auto generations = store::listGenerations(store);
     if (std::none_of(generations.begin(), generations.end(),
                      [&](const store::GenerationName& listed) { return listed.file == name; })) {

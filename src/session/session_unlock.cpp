@@ -22,7 +22,7 @@ void leaveOutOnFailure(Step&& step) {
 
 }  // namespace
 
-UnlockFindings Session::settleUnlock(std::string_view password) {
+UnlockFindings Session::settleUnlock(std::string_view password, BeforeUpgrade before) {
     UnlockFindings found;
     leaveOutOnFailure([&] { found.seals = checkSeals(); });
     if (found.seals.allBroken()) {
@@ -31,7 +31,17 @@ UnlockFindings Session::settleUnlock(std::string_view password) {
         return found;
     }
     leaveOutOnFailure([&] { found.list = checkListMac(); });
-    leaveOutOnFailure([&] { upgrade(password); });
+    bool mayUpgrade = true;
+    if (before == BeforeUpgrade::KeepBackup) {
+        mayUpgrade = false;
+        leaveOutOnFailure([&] {
+            keepBackup();
+            mayUpgrade = true;
+        });
+    }
+    if (mayUpgrade) {
+        leaveOutOnFailure([&] { upgrade(password); });
+    }
     // The upgrade may have sealed the current entry anew under a new key.
     leaveOutOnFailure([&] { rereadCurrentEntry(); });
     return found;
@@ -51,7 +61,7 @@ UnlockOutcome Session::unlockStore(std::string_view password) {
         outcome.result = UnlockResult::WrongPassword;
         return outcome;
     }
-    outcome.findings = settleUnlock(password);
+    outcome.findings = settleUnlock(password, BeforeUpgrade::KeepBackup);
     outcome.result =
         outcome.findings.seals.allBroken() ? UnlockResult::AllSealsBroken : UnlockResult::Unlocked;
     return outcome;

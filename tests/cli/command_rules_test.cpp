@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "store/backups.h"
 #include "store/engine.h"
 #include "store/schema.h"
 #include "store/startup.h"
@@ -50,9 +51,9 @@ TEST_F(CommandRulesTest, AFolderThatIsGoneEndsEveryCommandWithALine) {
           std::vector<std::string>{"--backups"},
           std::vector<std::string>{"--restore", "Merkbox-20260105-090000.mdb"}}) {
         const CommandOutcome outcome = withPassword(arguments);
-        EXPECT_EQ(outcome.code, arguments[0] == "--backups" ? 0 : 1) << arguments[0];
-        EXPECT_TRUE(outcome.err.empty() ||
-                    (outcome.err.starts_with("merkbox: ") && outcome.err.ends_with("\n")))
+        EXPECT_EQ(outcome.code, 1) << arguments[0];
+        EXPECT_TRUE(outcome.err.starts_with("merkbox: Der Ordner „") &&
+                    outcome.err.find('\n') == outcome.err.size() - 1)
             << outcome.err;
         EXPECT_FALSE(fs::exists("/tmp/merkbox-rules-alles.csv"));
     }
@@ -206,6 +207,19 @@ TEST_F(CommandRulesTest, RelativeFileNamesAreTheCallers) {
     EXPECT_NE(fileBytes(caller / "out.csv").find(",Neu,u,p,"), std::string::npos);
     EXPECT_EQ(filesIn("."), (std::vector<std::string>{"Downloads", "Merkbox.mdb"}));
     EXPECT_EQ(readEntries("Merkbox.mdb").size(), 3u);
+}
+
+// A command's unlock brings a store of the first format up to date as the windows' does, but
+// only once the store as it was is kept as a backup, as the windows' start keeps one.
+TEST_F(CommandRulesTest, AnUpgradeByACommandKeepsTheStoreAsItWasFirst) {
+    writeFirstFormatStore("Merkbox.mdb", kRuleEntries);
+    const FieldValue oldRecord = readPassword("Merkbox.mdb");
+    const CommandOutcome outcome = withPassword({"--export", "alles.csv"});
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_NE(readPassword("Merkbox.mdb"), oldRecord) << "the store was not upgraded";
+    const auto generations = store::listGenerations("Merkbox.mdb");
+    ASSERT_EQ(generations.size(), 1u);
+    EXPECT_EQ(readPassword(fs::path("Merkbox-Sicherungen") / generations[0].file), oldRecord);
 }
 
 // GNU long options may be abbreviated to any unique beginning, as getopt_long takes them.

@@ -123,6 +123,8 @@ const std::vector<NewPasswordCase> kCases = {
      true,
      kTooLongLine},
     {"OnlyBlanks", "   ", "   ", {ui::Answer::Yes}, {kQuestion, kSaved}, "   ", "   ", true, ""},
+    // A character beyond the first plane takes two of a box's twelve places.
+    {"ElevenAndAKey", "abcdefghijk🔑", "abcdefghijk🔑", {}, {}, "", "", false, kTooLongLine, false},
     // Text no box can hold: Latin-1 from a terminal in another encoding, a NUL byte.
     {"Latin1", "p\xe4ss1234", "p\xe4ss1234", {}, {}, "", "", false, kNotTextLine, false},
     {"NulByte",

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "session/new_password.h"
 #include "session/session.h"
 #include "store/backups.h"
 #include "store/list_mac.h"
@@ -223,6 +225,29 @@ TEST_F(SessionTest, OpeningForACommandForgetsTheDatabasePassword) {
     session.addEntries({{"Club", "7", "x"}});
     EXPECT_EQ(entriesThroughTheSession(session).size(), kEntries.size() + 1);
     EXPECT_EQ(session.engine().databaseKey().derivations(), 1);
+}
+
+// A password's length as the windows' boxes count it, in UTF-16 code units; nothing for what no
+// box can hold.
+TEST(PasswordLengthTest, CountsAsTheBoxesCountAndRefusesWhatTheyCannotHold) {
+    const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+        {"", 0},
+        {"abc", 3},
+        {"äöü", 3},
+        {"🔑", 2},
+        {"a🔑b", 4},
+        {std::string("a\0b", 3), std::nullopt},
+        {"p\xe4ss", std::nullopt},           // Latin-1
+        {"\xC0\xAF", std::nullopt},          // an overlong slash
+        {"\xE0\x80\xAF", std::nullopt},      // the same in three bytes
+        {"\xED\xA0\x80", std::nullopt},      // a surrogate
+        {"\xF4\x90\x80\x80", std::nullopt},  // past U+10FFFF
+        {"\xE2\x82", std::nullopt},          // cut short
+        {"\x80", std::nullopt},              // a continuation byte alone
+    };
+    for (const auto& [text, length] : cases) {
+        EXPECT_EQ(session::lengthAsTyped(text), length) << ::testing::PrintToString(text);
+    }
 }
 
 }  // namespace

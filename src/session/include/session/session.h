@@ -104,9 +104,13 @@ class Session {
     // otherwise the list of entries is compared with its MAC, a store of an earlier format is
     // brought up to date and the current entry read again. A step that fails is left out, as the
     // windows do; what the steps found is returned.
-    UnlockFindings settleUnlock(std::string_view password);
+    // A command, whose start made no backup generation, keeps one before the upgrade changes the
+    // store; where none can be kept, the store is left in its format this time.
+    enum class BeforeUpgrade { Nothing, KeepBackup };
+    UnlockFindings settleUnlock(std::string_view password,
+                                BeforeUpgrade before = BeforeUpgrade::Nothing);
     // The whole unlock for a command on the opened store: the stored record read, the password
-    // tried, then settleUnlock.
+    // tried, then settleUnlock with a backup kept before an upgrade.
     UnlockOutcome unlockStore(std::string_view password);
     void lock() { vault().lock(); }
 
