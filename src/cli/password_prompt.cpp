@@ -277,8 +277,14 @@ PromptAnswer askOnTerminal(const std::string& prompt) {
             // TCSAFLUSH drops what was typed and not read, which the shell would read next.
             restoreTerminal(STDIN_FILENO, saved);
         }
-        const int signal = caughtSignal;
         signals.restore();
+        // Read once the handlers are gone, so that a signal caught up to the last moment counts.
+        const int signal = caughtSignal;
+        if (echoOff && signal == 0 && !line.done()) {
+            // The input ended without a line end: what follows starts on a line of its own.
+            const ssize_t shown = ::write(STDERR_FILENO, "\n", 1);
+            static_cast<void>(shown);
+        }
         // What came before a signal is no line, even after an end of input (Ctrl-D) within it.
         PromptAnswer answer = signal == 0 || line.done() ? line.finish() : PromptAnswer{};
         if (signal == 0) {
