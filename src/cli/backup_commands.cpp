@@ -27,7 +27,7 @@ std::string entryCount(const std::optional<std::int64_t>& entries) {
     if (!entries) {
         return "nicht lesbar";
     }
-    return std::to_string(*entries) + (*entries == 1 ? " Eintrag" : " Einträge");
+    return counted(*entries, " Eintrag", " Einträge");
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 
 namespace merkbox::cli {
 
+std::string versionNumber() {
+    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+           std::to_string(kVersionRevision);
+}
+
 std::string versionText() {
-    return "Merkbox " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
-           std::to_string(kVersionRevision) + "\n";
+    return "Merkbox " + versionNumber() + "\n";
 }
 
 std::string usageError(const std::string& problem) {
@@ -40,12 +44,12 @@ std::string quoted(const std::string& text) {
     return "„" + text + "“";
 }
 
-}  // namespace merkbox::cli
-
-namespace merkbox::cli {
-
 std::string quotedFile(const std::filesystem::path& file) {
     return quoted(file.string());
+}
+
+std::string counted(std::int64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + std::string(count == 1 ? one : many);
 }
 
 }  // namespace merkbox::cli

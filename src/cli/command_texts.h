@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace merkbox::cli {
 
+// "1.0.7", and the line --version prints.
+std::string versionNumber();
 std::string versionText();
 
 // A usage error: the line that says what is wrong, and where help is found.
@@ -17,5 +21,8 @@ std::string reasonOf(int error);
 std::string quoted(const std::string& text);
 // A file the user named, quoted with its full path.
 std::string quotedFile(const std::filesystem::path& file);
+
+// The count and the noun after it in the number it takes: counted(1, " Eintrag", " Einträge").
+std::string counted(std::int64_t count, std::string_view one, std::string_view many);
 
 }  // namespace merkbox::cli

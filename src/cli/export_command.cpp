@@ -168,17 +168,16 @@ ExitCode exportEntries(const std::filesystem::path& file, CsvLayout layout,
             (toOutput ? "" : " Die Datei wurde wieder gelöscht."));
     }
     report(context.err,
-           std::to_string(count) + (count == 1 ? " Eintrag" : " Einträge") + " ausgegeben.");
+           counted(static_cast<std::int64_t>(count), " Eintrag", " Einträge") + " ausgegeben.");
     if (!incomplete.empty()) {
         std::string names;
         for (const std::string& name : incomplete) {
             names += (names.empty() ? "" : ", ") + quoted(name);
         }
         report(context.err,
-               (incomplete.size() == 1
-                    ? std::string("Bei 1 Eintrag lässt")
-                    : "Bei " + std::to_string(incomplete.size()) + " Einträgen lässt") +
-                   " sich ein geheimer Wert nicht öffnen; er bleibt leer: " + names + ".");
+               "Bei " +
+                   counted(static_cast<std::int64_t>(incomplete.size()), " Eintrag", " Einträgen") +
+                   " lässt sich ein geheimer Wert nicht öffnen; er bleibt leer: " + names + ".");
     }
     return ExitCode::Success;
 }

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "cli/options.h"
-#include "version.h"
+#include "command_texts.h"
 
 namespace merkbox::cli {
 
@@ -141,9 +141,8 @@ std::string helpText() {
 }
 
 std::string manualPage() {
-    std::string page = ".TH MERKBOX 1 \"\" \"Merkbox " + std::to_string(kVersionMajor) + "." +
-                       std::to_string(kVersionMinor) + "." + std::to_string(kVersionRevision) +
-                       "\" \"Benutzerbefehle\"\n";
+    std::string page =
+        ".TH MERKBOX 1 \"\" \"Merkbox " + versionNumber() + "\" \"Benutzerbefehle\"\n";
     page += ".SH NAME\nmerkbox \\- " +
             roff("Passwörter, PINs und Kontonummern verschlüsselt aufbewahren") + "\n";
     page += ".SH " + roff("ÜBERSICHT") + "\n.B merkbox\n.RI [ OPTION ]\n";

@@ -88,10 +88,6 @@ void unlockOrBegin(session::Session& session, CommandContext& context) {
     secret::wipe(password);
 }
 
-std::string counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + (count == 1 ? one : many);
-}
-
 }  // namespace
 
 ExitCode importEntries(const std::filesystem::path& file, CommandContext& context) {
@@ -150,10 +146,14 @@ ExitCode importEntries(const std::filesystem::path& file, CommandContext& contex
     if (!added.empty()) {
         session->addEntries(added.entries());
     }
-    context.out << counted(added.size(), " Eintrag", " Einträge") << " hinzugefügt, "
-                << counted(duplicates, " gleiche Zeile", " gleiche Zeilen") << " übersprungen.\n";
+    context.out << counted(static_cast<std::int64_t>(added.size()), " Eintrag", " Einträge")
+                << " hinzugefügt, "
+                << counted(static_cast<std::int64_t>(duplicates), " gleiche Zeile",
+                           " gleiche Zeilen")
+                << " übersprungen.\n";
     if (lossyRows > 0) {
-        context.out << counted(lossyRows, " Zeile enthielt", " Zeilen enthielten")
+        context.out << counted(static_cast<std::int64_t>(lossyRows), " Zeile enthielt",
+                               " Zeilen enthielten")
                     << " Angaben, die Merkbox nicht aufnehmen kann (Adresse, Notizen oder "
                        "weitere Felder); Merkbox bewahrt nur Name, Kontonummer / Benutzer "
                        "und PIN / Passwort auf.\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "command_texts.h"
 #include "export_command.h"
 
 namespace merkbox::cli {
@@ -34,27 +35,10 @@ std::string_view qtOptionName(const std::string& argument) {
     return name;
 }
 
-std::string inQuotes(std::string_view text) {
-    return "„" + std::string(text) + "“";
-}
-
-Command commandOf(std::string_view name) {
-    if (name == "help") {
-        return Command::Help;
-    }
-    if (name == "version") {
-        return Command::Version;
-    }
-    if (name == "backups") {
-        return Command::Backups;
-    }
-    if (name == "restore") {
-        return Command::Restore;
-    }
-    if (name == "export") {
-        return Command::Export;
-    }
-    return Command::Import;
+ParseResult refused(std::string text) {
+    ParseResult result;
+    result.problem = UsageProblem{std::move(text)};
+    return result;
 }
 
 // The parser's state: what was given so far.
@@ -63,10 +47,10 @@ class Parser {
     std::optional<UsageProblem> take(const Option& option, std::optional<std::string> value,
                                      const std::string& spelled) {
         if (!option.valueName.empty() && (!value || value->empty())) {
-            return UsageProblem{"Bei der Option " + inQuotes(spelled) + " fehlt " +
+            return UsageProblem{"Bei der Option " + cli::quoted(spelled) + " fehlt " +
                                 std::string(option.missingValue) + "."};
         }
-        if (option.longName == "format") {
+        if (!option.command) {
             if (format_) {
                 return UsageProblem{"Die Option „--format“ geht nur einmal."};
             }
@@ -76,33 +60,27 @@ class Parser {
         if (command_) {
             return UsageProblem{"Es geht nur eine Option auf einmal."};
         }
-        command_ = ParsedCommand{commandOf(option.longName), value.value_or(""), std::nullopt};
+        command_ = ParsedCommand{*option.command, value.value_or(""), std::nullopt};
         return std::nullopt;
     }
 
     ParseResult finish() {
-        ParseResult result;
         if (format_ && (!command_ || command_->command != Command::Export)) {
-            result.problem = UsageProblem{"Die Option „--format“ gilt nur mit „--export“."};
-            return result;
+            return refused("Die Option „--format“ gilt nur mit „--export“.");
         }
         if (!command_) {
-            result.problem = UsageProblem{"Es fehlt eine Option."};
-            return result;
+            return refused("Es fehlt eine Option.");
         }
         if (format_ && !layoutNamed(*format_)) {
-            result.problem = UsageProblem{"Das Format " + inQuotes(*format_) +
-                                          " gibt es nicht; möglich sind „keepassxc“, "
-                                          "„bitwarden“ und „chrome“."};
-            return result;
+            return refused("Das Format " + cli::quoted(*format_) +
+                           " gibt es nicht; möglich sind „keepassxc“, „bitwarden“ und „chrome“.");
         }
         // Standard input gives the master password; the entries come from a file.
         if (command_->command == Command::Import && command_->value == "-") {
-            result.problem =
-                UsageProblem{"Die Option „--import“ liest eine Datei, nicht die Standardeingabe."};
-            return result;
+            return refused("Die Option „--import“ liest eine Datei, nicht die Standardeingabe.");
         }
         command_->format = format_;
+        ParseResult result;
         result.command = command_;
         return result;
     }
@@ -116,21 +94,21 @@ class Parser {
 
 const std::vector<Option>& optionTable() {
     static const std::vector<Option> table = {
-        {"help", 'h', "", "", "diese Hilfe anzeigen und beenden"},
-        {"version", 'v', "", "", "die Version anzeigen und beenden"},
-        {"backups", '\0', "", "",
+        {Command::Help, "help", 'h', "", "", "diese Hilfe anzeigen und beenden"},
+        {Command::Version, "version", 'v', "", "", "die Version anzeigen und beenden"},
+        {Command::Backups, "backups", '\0', "", "",
          "die Sicherungen auflisten, die neueste zuerst: Name, Datum und Uhrzeit, Zahl der "
          "Einträge"},
-        {"restore", '\0', "NAME", "der Name einer Sicherung",
+        {Command::Restore, "restore", '\0', "NAME", "der Name einer Sicherung",
          "die Sicherung NAME wiederherstellen; der bisherige Stand wird vorher selbst eine "
          "Sicherung"},
-        {"export", '\0', "DATEI", "der Name einer Datei",
+        {Command::Export, "export", '\0', "DATEI", "der Name einer Datei",
          "alle Einträge im Klartext als CSV in die neue DATEI schreiben („-“ für die "
          "Standardausgabe)"},
-        {"format", '\0', "FORMAT", "der Name eines Formats",
+        {std::nullopt, "format", '\0', "FORMAT", "der Name eines Formats",
          "der Aufbau der CSV-Datei beim Export: „keepassxc“ (Vorgabe), „bitwarden“ oder "
          "„chrome“"},
-        {"import", '\0', "DATEI", "der Name einer Datei",
+        {Command::Import, "import", '\0', "DATEI", "der Name einer Datei",
          "die Einträge einer CSV-Datei von KeePassXC, Bitwarden, Chrome, Firefox oder Merkbox "
          "hinzufügen; ohne Datei „Merkbox.mdb“, oder ohne Master-Passwort darin, wird zuerst "
          "ein neues Master-Passwort festgelegt"},
@@ -153,11 +131,6 @@ bool qtOptionTakesNext(const std::string& argument) {
 ParseResult parseArguments(const std::vector<std::string>& arguments) {
     const auto& table = optionTable();
     Parser parser;
-    const auto fail = [](std::string text) {
-        ParseResult result;
-        result.problem = UsageProblem{std::move(text)};
-        return result;
-    };
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         const auto next = [&]() -> std::optional<std::string> {
@@ -168,7 +141,7 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
         };
         if (argument == "--") {
             if (index + 1 < arguments.size()) {
-                return fail("Unerwartete Angabe " + inQuotes(arguments[index + 1]) + ".");
+                return refused("Unerwartete Angabe " + cli::quoted(arguments[index + 1]) + ".");
             }
             break;
         }
@@ -194,29 +167,30 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
                 }
             }
             if (matches.empty()) {
-                return fail("Die Option " + inQuotes("--" + name) + " gibt es nicht.");
+                return refused("Die Option " + cli::quoted("--" + name) + " gibt es nicht.");
             }
             if (matches.size() > 1) {
-                std::string text = "Die Option " + inQuotes("--" + name) + " ist nicht eindeutig: ";
+                std::string text =
+                    "Die Option " + cli::quoted("--" + name) + " ist nicht eindeutig: ";
                 for (const Option* option : matches) {
                     text += option == matches.front() ? "" : ", ";
-                    text += inQuotes("--" + std::string(option->longName));
+                    text += cli::quoted("--" + std::string(option->longName));
                 }
-                return fail(text + ".");
+                return refused(text + ".");
             }
             const Option& option = *matches.front();
             const std::string spelled = "--" + std::string(option.longName);
             std::optional<std::string> value;
             if (equals != std::string::npos) {
                 if (option.valueName.empty()) {
-                    return fail("Die Option " + inQuotes(spelled) + " nimmt keinen Wert.");
+                    return refused("Die Option " + cli::quoted(spelled) + " nimmt keinen Wert.");
                 }
                 value = argument.substr(equals + 1);
             } else if (!option.valueName.empty()) {
                 value = next();
             }
             if (auto problem = parser.take(option, std::move(value), spelled)) {
-                return fail(problem->text);
+                return refused(problem->text);
             }
             continue;
         }
@@ -227,17 +201,17 @@ ParseResult parseArguments(const std::vector<std::string>& arguments) {
                     return o.shortName != '\0' && o.shortName == argument[at];
                 });
                 if (found == table.end()) {
-                    return fail("Die Option " + inQuotes(std::string("-") + argument[at]) +
-                                " gibt es nicht.");
+                    return refused("Die Option " + cli::quoted(std::string("-") + argument[at]) +
+                                   " gibt es nicht.");
                 }
                 if (auto problem =
                         parser.take(*found, std::nullopt, "--" + std::string(found->longName))) {
-                    return fail(problem->text);
+                    return refused(problem->text);
                 }
             }
             continue;
         }
-        return fail("Unerwartete Angabe " + inQuotes(argument) + ".");
+        return refused("Unerwartete Angabe " + cli::quoted(argument) + ".");
     }
     return parser.finish();
 }

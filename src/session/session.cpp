@@ -69,9 +69,12 @@ bool Session::storeExists() const {
     return ::lstat(engine_->pathOf(std::string(store::kStoreFileName)).c_str(), &status) == 0;
 }
 
-bool Session::hasMasterPassword() {
-    const std::string record = storedPasswordRecord();
+bool Session::holdsMasterPassword(const std::string& record) {
     return !record.empty() && record != store::kNoPasswordSentinel;
+}
+
+bool Session::hasMasterPassword() {
+    return holdsMasterPassword(storedPasswordRecord());
 }
 
 bool Session::holdFolder() {

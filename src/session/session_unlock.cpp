@@ -3,7 +3,6 @@
 #include "failure/operation_failure.h"
 #include "secret/secret_memory.h"
 #include "session/session.h"
-#include "store/schema.h"
 
 namespace merkbox::session {
 
@@ -31,17 +30,13 @@ UnlockFindings Session::settleUnlock(std::string_view password, BeforeUpgrade be
         return found;
     }
     leaveOutOnFailure([&] { found.list = checkListMac(); });
-    bool mayUpgrade = true;
-    if (before == BeforeUpgrade::KeepBackup) {
-        mayUpgrade = false;
-        leaveOutOnFailure([&] {
+    leaveOutOnFailure([&] {
+        // Without the backup, the store stays in its format this time.
+        if (before == BeforeUpgrade::KeepBackup) {
             keepBackup();
-            mayUpgrade = true;
-        });
-    }
-    if (mayUpgrade) {
-        leaveOutOnFailure([&] { upgrade(password); });
-    }
+        }
+        upgrade(password);
+    });
     // The upgrade may have sealed the current entry anew under a new key.
     leaveOutOnFailure([&] { rereadCurrentEntry(); });
     return found;
@@ -50,7 +45,7 @@ UnlockFindings Session::settleUnlock(std::string_view password, BeforeUpgrade be
 UnlockOutcome Session::unlockStore(std::string_view password) {
     UnlockOutcome outcome;
     const std::string record = storedPasswordRecord();
-    if (record.empty() || record == store::kNoPasswordSentinel) {
+    if (!holdsMasterPassword(record)) {
         outcome.result = UnlockResult::NoPassword;
         return outcome;
     }

@@ -12,9 +12,10 @@ enum class Command { Help, Version, Backups, Restore, Export, Import };
 
 // One option as --help and the manual page describe it and the parser knows it.
 struct Option {
-    std::string_view longName;   // without the dashes
-    char shortName;              // '\0' for none
-    std::string_view valueName;  // empty for an option without a value
+    std::optional<Command> command;  // what it asks for; nothing for one that only modifies
+    std::string_view longName;       // without the dashes
+    char shortName;                  // '\0' for none
+    std::string_view valueName;      // empty for an option without a value
     // The missing value as a usage error names it ("der Name einer Datei").
     std::string_view missingValue;
     std::string_view help;  // German; wrapped by whoever shows it

@@ -159,6 +159,8 @@ class Session {
     RestoreResult restoreBackup(const std::string& name);
 
   private:
+    // Whether a password record's text is a master password, as opposed to none yet ("#").
+    static bool holdsMasterPassword(const std::string& record);
     const store::Connection& storeConnection();
 
     // Declared first: the record sources reach the store through it.
