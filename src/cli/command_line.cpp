@@ -83,9 +83,9 @@ ExitCode run(const ParsedCommand& command, CommandContext& context) {
             break;
     }
     // The parser took only a format that exists.
-    const auto layout = layoutNamed(command.format.value_or("keepassxc"));
-    return exportEntries(callersFile(command.value, context), layout.value_or(CsvLayout::KeePassXC),
-                         context);
+    const auto layout = exchange::exportLayoutNamed(command.format.value_or("keepassxc"));
+    return exportEntries(callersFile(command.value, context),
+                         layout.value_or(exchange::ExportLayout::KeePassXC), context);
 }
 
 }  // namespace

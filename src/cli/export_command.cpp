@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/csv.h"
 #include "command_texts.h"
 #include "failure/operation_failure.h"
 #include "session/session.h"
@@ -20,35 +19,7 @@ namespace merkbox::cli {
 
 namespace {
 
-struct Layout {
-    std::string_view name;
-    std::string_view header;
-    // Where name, account and PIN go among the columns; every other column stays empty.
-    std::size_t columns;
-    std::size_t nameColumn;
-    std::size_t accountColumn;
-    std::size_t pinColumn;
-    // A column with the same text in every row (Bitwarden's item type), or none.
-    std::size_t fixedColumn;
-    std::string_view fixedText;
-};
-
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr std::size_t kProgressEvery = 5000;
-
-constexpr std::array<Layout, 3> kLayouts = {{
-    {"keepassxc", "Group,Title,Username,Password,URL,Notes,TOTP,Icon,Last Modified,Created", 10, 1,
-     2, 3, kNone, ""},
-    {"bitwarden",
-     "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,"
-     "login_totp",
-     11, 3, 8, 9, 2, "login"},
-    {"chrome", "name,url,username,password,note", 5, 0, 2, 3, kNone, ""},
-}};
-
-const Layout& layoutOf(CsvLayout layout) {
-    return kLayouts[static_cast<std::size_t>(layout)];
-}
 
 bool writeAll(int descriptor, std::string_view text) {
     while (!text.empty()) {
@@ -64,36 +35,18 @@ bool writeAll(int descriptor, std::string_view text) {
     return true;
 }
 
-void appendRow(secret::SecretString& line, const Layout& layout, const store::PlainEntry& entry) {
-    for (std::size_t column = 0; column < layout.columns; ++column) {
-        if (column > 0) {
-            line.push_back(',');
-        }
-        const store::FieldValue* value = column == layout.nameColumn      ? &entry.name
-                                         : column == layout.accountColumn ? &entry.account
-                                         : column == layout.pinColumn     ? &entry.pin
-                                                                          : nullptr;
-        if (value != nullptr && *value) {
-            appendCsvField(line, **value);
-        } else if (column == layout.fixedColumn) {
-            line.append(layout.fixedText);
-        }
+// The names, each quoted, separated by commas.
+std::string quotedList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "" : ", ") + cli::quoted(name);
     }
-    line.append(kCsvLineEnd);
+    return list;
 }
 
 }  // namespace
 
-std::optional<CsvLayout> layoutNamed(std::string_view name) {
-    for (std::size_t index = 0; index < kLayouts.size(); ++index) {
-        if (kLayouts[index].name == name) {
-            return static_cast<CsvLayout>(index);
-        }
-    }
-    return std::nullopt;
-}
-
-ExitCode exportEntries(const std::filesystem::path& file, CsvLayout layout,
+ExitCode exportEntries(const std::filesystem::path& file, exchange::ExportLayout layout,
                        CommandContext& context) {
     const bool toOutput = file == "-";
     const std::string named = toOutput ? std::string("Die Ausgabe") : quotedFile(file);
@@ -126,24 +79,34 @@ ExitCode exportEntries(const std::filesystem::path& file, CsvLayout layout,
                             " enthält alle Einträge mit ihren Kontonummern, PINs und Passwörtern "
                             "im Klartext. Bewahren Sie sie sicher auf und löschen Sie sie, sobald "
                             "Sie sie nicht mehr brauchen.");
-    const Layout& columns = layoutOf(layout);
     bool written = true;
     std::size_t count = 0;
     std::vector<std::string> incomplete;
+    std::size_t bytes = 0;
+    // The entries the layout cannot take, by ExportRefusal.
+    std::array<std::vector<std::string>, 4> leftOut;
     try {
         secret::SecretString line;
-        line.append(columns.header);
-        line.append(kCsvLineEnd);
+        exchange::appendExportHeader(line, layout);
         written = writeAll(descriptor, line);
+        bytes += line.size();
         session.forEachEntry([&](const store::PlainEntry& entry, bool complete) {
             if (!written) {
                 return;
             }
             secret::wipe(line);
-            appendRow(line, columns, entry);
+            const std::string_view name = entry.name ? *entry.name : std::string_view();
+            const auto refusal = exchange::appendExportRow(
+                line, layout, name, entry.account ? *entry.account : std::string_view(),
+                entry.pin ? *entry.pin : std::string_view());
+            if (refusal != exchange::ExportRefusal::None) {
+                leftOut[static_cast<std::size_t>(refusal)].emplace_back(name);
+                return;
+            }
             written = writeAll(descriptor, line);
+            bytes += line.size();
             if (!complete) {
-                incomplete.push_back(entry.name.value_or(""));
+                incomplete.emplace_back(name);
             }
             // A long export says how far it has come.
             if (++count % kProgressEvery == 0) {
@@ -169,15 +132,34 @@ ExitCode exportEntries(const std::filesystem::path& file, CsvLayout layout,
     }
     report(context.err,
            counted(static_cast<std::int64_t>(count), " Eintrag", " Einträge") + " ausgegeben.");
-    if (!incomplete.empty()) {
-        std::string names;
-        for (const std::string& name : incomplete) {
-            names += (names.empty() ? "" : ", ") + quoted(name);
+    const auto reportLeftOut = [&](exchange::ExportRefusal refusal, std::string_view reason) {
+        const auto& names = leftOut[static_cast<std::size_t>(refusal)];
+        if (!names.empty()) {
+            report(context.err, counted(static_cast<std::int64_t>(names.size()), " Eintrag wurde",
+                                        " Einträge wurden") +
+                                    " ausgelassen, weil " + std::string(reason) + ": " +
+                                    quotedList(names) + ".");
         }
+    };
+    reportLeftOut(exchange::ExportRefusal::NoWebAddress,
+                  "Chrome nur Zeilen mit einer Internetadresse annimmt und der Name weder eine "
+                  "Internetadresse noch ein Rechnername wie „beispiel.de“ ist");
+    reportLeftOut(exchange::ExportRefusal::NoPassword, "Chrome keine Zeile ohne Passwort annimmt");
+    reportLeftOut(exchange::ExportRefusal::TooLong,
+                  "Chrome keinen Benutzer und kein Passwort mit mehr als 1000 Zeichen annimmt");
+    if (layout == exchange::ExportLayout::Chrome &&
+        (count > exchange::kChromeMostRows || bytes > exchange::kChromeMostBytes)) {
+        report(context.err,
+               "Achtung: Chrome liest eine Datei mit mehr als 3000 Einträgen oder mehr als 150 KB "
+               "gar nicht ein. Bitte teilen Sie sie vor dem Einlesen in kleinere Dateien auf, jede "
+               "mit der ersten Zeile.");
+    }
+    if (!incomplete.empty()) {
         report(context.err,
                "Bei " +
                    counted(static_cast<std::int64_t>(incomplete.size()), " Eintrag", " Einträgen") +
-                   " lässt sich ein geheimer Wert nicht öffnen; er bleibt leer: " + names + ".");
+                   " lässt sich ein geheimer Wert nicht öffnen; er bleibt leer: " +
+                   quotedList(incomplete) + ".");
     }
     return ExitCode::Success;
 }

@@ -1,13 +1,15 @@
 #include "import_command.h"
 
 #include <optional>
-#include <set>
+#include <span>
 #include <string_view>
 
-#include "cli/csv_reader.h"
-#include "cli/import_rows.h"
 #include "command_texts.h"
+#include "exchange/csv_reader.h"
+#include "exchange/entry_names.h"
+#include "exchange/import_table.h"
 #include "import_file.h"
+#include "import_summary.h"
 #include "session/new_password.h"
 #include "session/session.h"
 #include "texts/new_password_text.h"
@@ -19,15 +21,39 @@ namespace {
 
 constexpr std::size_t kProgressFrom = 1000;
 
-secret::SecretString dedupeKey(const store::PlainEntry& entry) {
-    secret::SecretString key;
-    for (const store::FieldValue* value : {&entry.name, &entry.account, &entry.pin}) {
-        if (*value) {
-            key.append(**value);
+// Entries on their way into the store, in the store's own type, wiped when they go.
+class StoreEntries {
+  public:
+    StoreEntries() = default;
+    StoreEntries(const StoreEntries&) = delete;
+    StoreEntries& operator=(const StoreEntries&) = delete;
+    ~StoreEntries() {
+        for (store::PlainEntry& entry : entries_) {
+            for (store::FieldValue* value : {&entry.name, &entry.account, &entry.pin}) {
+                if (*value) {
+                    secret::wipe(**value);
+                }
+            }
         }
-        key.push_back('\x1f');
     }
-    return key;
+
+    // The values are made in their place in the vector's wiped storage: no copy is left behind.
+    void add(const exchange::PlainEntry& entry) {
+        store::PlainEntry& added = entries_.emplace_back();
+        added.name.emplace(exchange::viewOf(entry.name));
+        added.account.emplace(exchange::viewOf(entry.account));
+        added.pin.emplace(exchange::viewOf(entry.pin));
+    }
+    void reserve(std::size_t count) { entries_.reserve(count); }
+    std::size_t size() const { return entries_.size(); }
+    std::span<const store::PlainEntry> entries() const { return entries_; }
+
+  private:
+    secret::WipedVector<store::PlainEntry> entries_;
+};
+
+std::string_view valueOf(const store::FieldValue& value) {
+    return value ? std::string_view(*value) : std::string_view();
 }
 
 // A new master password, typed twice and held to the windows' rule.
@@ -92,12 +118,12 @@ void unlockOrBegin(session::Session& session, CommandContext& context) {
 
 ExitCode importEntries(const std::filesystem::path& file, CommandContext& context) {
     // The whole file is read and checked before the store is touched.
-    ImportTable table;
+    exchange::ImportTable table;
     {
         secret::SecretString text = readImportFile(file);
         try {
-            table = readImport(text);
-        } catch (const CsvError& error) {
+            table = exchange::readImport(text);
+        } catch (const exchange::CsvError& error) {
             secret::wipe(text);
             throw CommandFailure(quotedFile(file) + ", Zeile " + std::to_string(error.line()) +
                                  ": " + error.what());
@@ -115,49 +141,36 @@ ExitCode importEntries(const std::filesystem::path& file, CommandContext& contex
     }
     unlockOrBegin(*session, context);
 
-    // The keys hold every secret of the store and the file: their nodes are wiped as they go.
-    std::set<secret::SecretString, std::less<>, secret::WipingAllocator<secret::SecretString>>
-        known;
-    const auto isNew = [&](const store::PlainEntry& entry) {
-        secret::SecretString key = dedupeKey(entry);
-        const bool inserted = known.insert(std::move(key)).second;
-        // A short key stays inside the moved-from string.
-        secret::wipe(key);
-        return inserted;
-    };
-    session->forEachEntry([&](const store::PlainEntry& entry, bool /*complete*/) { isNew(entry); });
-
-    PlainEntries added;
-    std::size_t lossyRows = 0;
-    std::size_t duplicates = 0;
+    exchange::EntryNames names;
+    session->forEachEntry([&](const store::PlainEntry& entry, bool /*complete*/) {
+        names.know(valueOf(entry.name), valueOf(entry.account), valueOf(entry.pin));
+    });
+    StoreEntries added;
+    added.reserve(table.rows.size());
+    ImportCounts counts;
     for (auto& row : table.rows) {
-        if (!isNew(row.entry)) {
-            ++duplicates;
+        const auto placement = names.place(row.entry);
+        if (placement == exchange::EntryNames::Placement::AlreadyThere) {
+            ++counts.alreadyThere;
             continue;
         }
-        lossyRows += row.lossy ? 1 : 0;
-        added.push_back(std::move(row.entry));
+        counts.renamed += placement == exchange::EntryNames::Placement::Renamed ? 1 : 0;
+        for (std::size_t kind = 0; kind < exchange::kLeftBehindKinds; ++kind) {
+            counts.leftBehind[kind] +=
+                row.left(static_cast<exchange::LeftBehind>(1U << kind)) ? 1 : 0;
+        }
+        added.add(row.entry);
     }
+    counts.added = added.size();
     // Sealing thousands of values takes a moment: the user learns what is going on.
     if (added.size() >= kProgressFrom) {
         report(context.err,
                std::to_string(added.size()) + " Einträge werden verschlüsselt und gespeichert …");
     }
-    if (!added.empty()) {
+    if (added.size() > 0) {
         session->addEntries(added.entries());
     }
-    context.out << counted(static_cast<std::int64_t>(added.size()), " Eintrag", " Einträge")
-                << " hinzugefügt, "
-                << counted(static_cast<std::int64_t>(duplicates), " gleiche Zeile",
-                           " gleiche Zeilen")
-                << " übersprungen.\n";
-    if (lossyRows > 0) {
-        context.out << counted(static_cast<std::int64_t>(lossyRows), " Zeile enthielt",
-                               " Zeilen enthielten")
-                    << " Angaben, die Merkbox nicht aufnehmen kann (Adresse, Notizen oder "
-                       "weitere Felder); Merkbox bewahrt nur Name, Kontonummer / Benutzer "
-                       "und PIN / Passwort auf.\n";
-    }
+    context.out << importSummary(counts, table);
     return ExitCode::Success;
 }
 

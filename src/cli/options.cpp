@@ -4,7 +4,7 @@
 #include <array>
 
 #include "command_texts.h"
-#include "export_command.h"
+#include "exchange/export_layouts.h"
 
 namespace merkbox::cli {
 
@@ -71,7 +71,7 @@ class Parser {
         if (!command_) {
             return refused("Es fehlt eine Option.");
         }
-        if (format_ && !layoutNamed(*format_)) {
+        if (format_ && !exchange::exportLayoutNamed(*format_)) {
             return refused("Das Format " + cli::quoted(*format_) +
                            " gibt es nicht; möglich sind „keepassxc“, „bitwarden“ und „chrome“.");
         }

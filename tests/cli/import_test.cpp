@@ -53,10 +53,11 @@ const std::vector<Entry> kEntries = {
 
 class ImportTest : public TempWorkingDirTest {};
 
-// Export, import into a fresh folder, export again: the two files are the same, for each layout.
+// Export, import into a fresh folder, export again: the two files are the same, for each layout
+// that takes any name (Chrome's needs a web address, see the export tests).
 TEST_F(ImportTest, ARoundTripThroughEachLayoutKeepsEveryValue) {
     writeStore("Merkbox.mdb", kEntries);
-    for (const char* format : {"keepassxc", "bitwarden", "chrome"}) {
+    for (const char* format : {"keepassxc", "bitwarden"}) {
         SCOPED_TRACE(format);
         const std::string first = std::string("erste-") + format + ".csv";
         ASSERT_EQ(runWith({"--export", first, "--format", format}, {kMasterPassword}).code, 0);
@@ -79,12 +80,15 @@ struct LayoutInput {
     const char* name;
     std::string csv;
     std::vector<Entry> entries;
-    std::size_t lossy;
+    std::string summary;  // what the import says after the line of what it added
 };
 
 void PrintTo(const LayoutInput& input, std::ostream* out) {
     *out << input.name;
 }
+
+const std::string kKeptOnly =
+    "Merkbox bewahrt nur Name, Kontonummer / Benutzer und PIN / Passwort auf; nicht übernommen: ";
 
 class ImportLayoutTest : public TempWorkingDirTest,
                          public ::testing::WithParamInterface<LayoutInput> {};
@@ -97,17 +101,10 @@ TEST_P(ImportLayoutTest, IsRecognisedByItsHeader) {
     std::vector<Entry> expected = {{"Alt", "1", "2"}};
     expected.insert(expected.end(), GetParam().entries.begin(), GetParam().entries.end());
     EXPECT_EQ(entriesOpenedWith(kMasterPassword), expected);
-    const std::string lossy =
-        GetParam().lossy == 0
-            ? ""
-            : std::to_string(GetParam().lossy) +
-                  (GetParam().lossy == 1 ? " Zeile enthielt" : " Zeilen enthielten") +
-                  " Angaben, die Merkbox nicht aufnehmen kann (Adresse, Notizen oder weitere "
-                  "Felder); Merkbox bewahrt nur Name, Kontonummer / Benutzer und PIN / Passwort "
-                  "auf.\n";
     EXPECT_EQ(imported.out, std::to_string(GetParam().entries.size()) +
                                 (GetParam().entries.size() == 1 ? " Eintrag" : " Einträge") +
-                                " hinzugefügt, 0 gleiche Zeilen übersprungen.\n" + lossy);
+                                " hinzugefügt, 0 gleiche Zeilen übersprungen.\n" +
+                                GetParam().summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,31 +116,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"Root\",\"Mail\",\"anna\",\"g3h;eim\",\"https://mail.example\",\"\",\"\","
                     "\"0\",\"2024-01-01T00:00:00Z\",\"2024-01-01T00:00:00Z\"\n",
                     {{"Mail", "anna", "g3h;eim"}},
-                    1},
+                    kKeptOnly + "Adressen aus 1 Zeile.\n"},
         LayoutInput{"BitwardenColumnsInAnotherOrderAndCase",
                     "Name,TYPE,login_password,login_username,folder,favorite,notes,fields,"
                     "reprompt,login_uri,login_totp\r\n"
                     "Bank,login,4711,DE00 1234,,,,,0,,\r\n"
                     "Notiz,note,,,,,geheim,,0,,\r\n",
-                    {{"Bank", "DE00 1234", "4711"}, {"Notiz", "", ""}},
-                    1},
+                    {{"Bank", "DE00 1234", "4711"}},
+                    "Nicht eingelesen: 1 Notiz.\n"},
         LayoutInput{"ChromeWithoutNote",
                     "name,url,username,password\n"
                     ",https://www.example.org/login,bob,pw1\n"
                     "Forum,https://forum.example,carla,\"mit \"\"Zitat\"\"\"\n",
                     {{"www.example.org", "bob", "pw1"}, {"Forum", "carla", "mit \"Zitat\""}},
-                    2},
+                    kKeptOnly + "Adressen aus 2 Zeilen.\n"},
         LayoutInput{"FirefoxWithSemicolons",
                     "url;username;password;httpRealm;formActionOrigin;guid;timeCreated;"
                     "timeLastUsed;timePasswordChanged\n"
                     "https://user@mail.example.org:8443/x;anna;\"p;w\";;;{1};1;2;3\n",
                     {{"mail.example.org", "anna", "p;w"}},
-                    1},
+                    kKeptOnly + "Adressen aus 1 Zeile.\n"},
         LayoutInput{"ChromeWithTabsAndALineBreak",
                     "name\turl\tusername\tpassword\tnote\n"
                     "\"Zwei\nZeilen\"\t\t  blank\t\t\n",
                     {{"Zwei\nZeilen", "  blank", ""}},
-                    0}),
+                    ""}),
     CaseName());
 
 TEST_F(ImportTest, IdenticalRowsAreSkippedAgainstTheStoreAndEachOther) {
@@ -156,10 +153,15 @@ TEST_F(ImportTest, IdenticalRowsAreSkippedAgainstTheStoreAndEachOther) {
                "Mail,,anna,anders\n");
     const ImportOutcome imported = runWith({"--import", "daten.csv"}, {kMasterPassword});
     EXPECT_EQ(imported.code, 0) << imported.err;
-    EXPECT_EQ(imported.out, "2 Einträge hinzugefügt, 2 gleiche Zeilen übersprungen.\n");
-    EXPECT_EQ(entriesOpenedWith(kMasterPassword), (std::vector<Entry>{{"Bank", "DE00 1234", "4711"},
-                                                                      {"Mail", "anna", "pw"},
-                                                                      {"Mail", "anna", "anders"}}));
+    EXPECT_EQ(
+        imported.out,
+        "2 Einträge hinzugefügt, 2 gleiche Zeilen übersprungen.\n"
+        "1 Eintrag bekam einen Zusatz in Klammern, weil es den Namen schon gab; so lässt sich "
+        "jeder Eintrag in der Liste auswählen.\n");
+    EXPECT_EQ(entriesOpenedWith(kMasterPassword),
+              (std::vector<Entry>{{"Bank", "DE00 1234", "4711"},
+                                  {"Mail", "anna", "pw"},
+                                  {"Mail (anna)", "anna", "anders"}}));
     // The store as it was before is kept as a generation.
     const auto generations = store::listGenerations("Merkbox.mdb");
     ASSERT_EQ(generations.size(), 1u);
@@ -170,8 +172,12 @@ TEST_F(ImportTest, IdenticalRowsAreSkippedAgainstTheStoreAndEachOther) {
 struct BadInput {
     const char* name;
     std::string csv;  // the file's content; empty: no file at all
-    const char* message;
+    std::string message;
 };
+
+const std::string kExportAgain =
+    " Bitte exportieren Sie die Datei erneut und wählen Sie dabei UTF-8 als Kodierung (in "
+    "Tabellenprogrammen: „CSV UTF-8“).";
 
 void PrintTo(const BadInput& input, std::ostream* out) {
     *out << input.name;
@@ -189,9 +195,9 @@ TEST_P(BadImportTest, ChangesNothing) {
     const ImportOutcome refused = runWith({"--import", "daten.csv"}, {kMasterPassword});
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, withFullPath(std::string("merkbox: ") + GetParam().message +
-                                            " Es wurde nichts eingelesen.\n",
-                                        "daten.csv"));
+    EXPECT_EQ(refused.err,
+              withFullPath("merkbox: " + GetParam().message + " Es wurde nichts eingelesen.\n",
+                           "daten.csv"));
     EXPECT_TRUE(folderContents(".") == before) << "the folder changed";
 }
 
@@ -199,14 +205,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadImportTest,
     ::testing::Values(
         BadInput{"NoFile", "", "Die Datei „daten.csv“ gibt es nicht."},
-        BadInput{"UnknownHeader", "Titel,Benutzer,Kennwort\nBank,a,b\n",
-                 "„daten.csv“, Zeile 1: Die Kopfzeile passt zu keinem bekannten Aufbau. Merkbox "
-                 "liest die CSV-Dateien von KeePassXC (group,title,username,password,url,notes,"
-                 "totp,icon,last modified,created), Bitwarden (folder,favorite,type,name,notes,"
-                 "fields,reprompt,login_uri,login_username,login_password,login_totp), Chrome "
-                 "(name,url,username,password,[note]) und Firefox (url,username,password,"
-                 "httprealm,formactionorigin,guid,timecreated,timelastused,timepasswordchanged), "
-                 "auch seine eigenen."},
+        BadInput{
+            "UnknownHeader", "Titel,Benutzer,Kennwort\nBank,a,b\n",
+            "„daten.csv“, Zeile 1: Die Kopfzeile passt zu keinem bekannten Aufbau. Merkbox "
+            "liest die CSV-Dateien dieser Programme, auch seine eigenen:\n"
+            "  KeePassXC: Group,Title,Username,Password,URL,Notes,TOTP,Icon,Last Modified,"
+            "Created\n"
+            "  KeePassXC bis 2.6.2: Group,Title,Username,Password,URL,Notes\n"
+            "  Bitwarden: folder,favorite,type,name,notes,fields,reprompt,login_uri,"
+            "login_username,login_password,login_totp\n"
+            "  Bitwarden (Organisation): collections,type,name,notes,fields,reprompt,login_uri,"
+            "login_username,login_password,login_totp\n"
+            "  Chrome, Edge: name,url,username,password,note\n"
+            "  Firefox: url,username,password,httpRealm,formActionOrigin,guid,timeCreated,"
+            "timeLastUsed,timePasswordChanged\n"
+            "  1Password 8: Title,Url,Username,Password,OTPAuth,Favorite,Archived,Tags,Notes\n"
+            "  LastPass: url,username,password,totp,extra,name,grouping,fav\n"
+            "  Proton Pass: type,name,url,[autofillUrls,]email,username,password,note,totp,"
+            "createTime,modifyTime,vault"},
+        BadInput{"AColumnTwice", "name,url,username,password,url\nBank,,a,b,c\n",
+                 "„daten.csv“, Zeile 1: Die Spalte „url“ steht zweimal in der Kopfzeile."},
         BadInput{"TooFewFields", "name,url,username,password\nBank,,a,b\nMail,,c\n",
                  "„daten.csv“, Zeile 3: Die Zeile hat 3 Felder, die Kopfzeile 4."},
         BadInput{"TooManyFields", "name,url,username,password\nBank,,a,b,c\n",
@@ -217,7 +235,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "„daten.csv“, Zeile 2: Nach dem schließenden Anführungszeichen folgt kein "
                  "Trennzeichen."},
         BadInput{"InvalidUtf8", "name,url,username,password\nBank,,a,b\nM\xE4il,,c,d\n",
-                 "„daten.csv“, Zeile 3: Die Zeile ist kein gültiges UTF-8."}),
+                 "„daten.csv“, Zeile 3: Die Zeile ist kein gültiges UTF-8." + kExportAgain},
+        BadInput{"Utf16WithByteOrderMark", std::string("\xFF\xFEn\0a\0m\0e\0,\0u\0r\0l\0\n\0", 20),
+                 "„daten.csv“, Zeile 1: Die Datei ist in UTF-16 gespeichert, Merkbox liest "
+                 "CSV-Dateien in UTF-8." +
+                     kExportAgain},
+        BadInput{"Utf16WithoutByteOrderMark", std::string("n\0a\0m\0e\0\n\0", 10),
+                 "„daten.csv“, Zeile 1: Die Datei ist in UTF-16 gespeichert, Merkbox liest "
+                 "CSV-Dateien in UTF-8." +
+                     kExportAgain}),
     CaseName());
 
 TEST_F(ImportTest, AFileThatCannotBeReadIsNamedWithTheCause) {

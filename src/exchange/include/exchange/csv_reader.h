@@ -6,7 +6,7 @@
 
 #include "secret/secret_memory.h"
 
-namespace merkbox::cli {
+namespace merkbox::exchange {
 
 // A fault in a CSV file, with the line it is on (counted from 1).
 class CsvError : public std::runtime_error {
@@ -35,9 +35,10 @@ using CsvRows = secret::WipedVector<CsvRow>;
 // Reads CSV as RFC 4180 writes it, and as other programs do: UTF-8 with or without a byte order
 // mark, fields separated by the comma, semicolon or tab that the header line uses most, lines
 // ended by LF or CRLF, quoted fields with doubled quotes and line breaks inside. Empty lines are
-// passed over. Every row must have as many fields as the first. Invalid UTF-8, an unterminated
+// passed over. Every row must have as many fields as the first. UTF-16 or invalid UTF-8 (with the
+// advice to export the file again as UTF-8), an unterminated
 // quote, a quote followed by anything but a separator or a line end, or a row of another width
 // is a CsvError naming its line.
 CsvRows readCsv(const secret::SecretString& text);
 
-}  // namespace merkbox::cli
+}  // namespace merkbox::exchange

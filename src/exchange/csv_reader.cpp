@@ -1,14 +1,29 @@
-#include "cli/csv_reader.h"
+#include "exchange/csv_reader.h"
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
-namespace merkbox::cli {
+namespace merkbox::exchange {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// What a person can do about a file in another encoding: spreadsheet programs and older
+// exporters save Latin-1, Windows-1252 or UTF-16 unless asked for UTF-8.
+constexpr std::string_view kExportAgain =
+    " Bitte exportieren Sie die Datei erneut und wählen Sie dabei UTF-8 als Kodierung (in "
+    "Tabellenprogrammen: „CSV UTF-8“).";
+
+// UTF-16 shows itself by its byte order mark, or without one by a zero byte beside the first
+// character of the header.
+bool looksLikeUtf16(std::string_view text) {
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+        return true;
+    }
+    return text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
+}
 
 // The line of the first byte that is not part of valid UTF-8, or 0.
 int firstInvalidUtf8Line(std::string_view text) {
@@ -190,10 +205,16 @@ CsvRows readCsv(const secret::SecretString& text) {
     if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         rest.remove_prefix(kByteOrderMark.size());
     }
+    if (looksLikeUtf16(rest)) {
+        throw CsvError(1,
+                       "Die Datei ist in UTF-16 gespeichert, Merkbox liest CSV-Dateien in "
+                       "UTF-8." +
+                           std::string(kExportAgain));
+    }
     if (const int line = firstInvalidUtf8Line(rest); line != 0) {
-        throw CsvError(line, "Die Zeile ist kein gültiges UTF-8.");
+        throw CsvError(line, "Die Zeile ist kein gültiges UTF-8." + std::string(kExportAgain));
     }
     return Reader(rest, separatorOf(rest)).rows();
 }
 
-}  // namespace merkbox::cli
+}  // namespace merkbox::exchange

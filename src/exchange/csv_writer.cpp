@@ -1,6 +1,6 @@
-#include "cli/csv.h"
+#include "exchange/csv_writer.h"
 
-namespace merkbox::cli {
+namespace merkbox::exchange {
 
 void appendCsvField(secret::SecretString& line, std::string_view field) {
     const bool quoted = field.find_first_of(",\"\r\n;\t") != std::string_view::npos ||
@@ -19,4 +19,4 @@ void appendCsvField(secret::SecretString& line, std::string_view field) {
     line.push_back('"');
 }
 
-}  // namespace merkbox::cli
+}  // namespace merkbox::exchange

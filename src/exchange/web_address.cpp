@@ -1,0 +1,136 @@
+#include "exchange/web_address.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace merkbox::exchange {
+
+namespace {
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Letters of other scripts are welcome in a host (bücher.de): the browser turns them into
+// their ASCII form itself.
+bool isHostLetter(char c) {
+    return isAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::vector<std::string_view> labelsOf(std::string_view host) {
+    std::vector<std::string_view> labels;
+    for (;;) {
+        const auto dot = host.find('.');
+        labels.push_back(host.substr(0, dot));
+        if (dot == std::string_view::npos) {
+            return labels;
+        }
+        host.remove_prefix(dot + 1);
+    }
+}
+
+bool isLabel(std::string_view label) {
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
+        return false;
+    }
+    return std::all_of(label.begin(), label.end(),
+                       [](char c) { return isHostLetter(c) || isDigit(c) || c == '-'; });
+}
+
+bool isIpv4(const std::vector<std::string_view>& labels) {
+    return labels.size() == 4 && std::all_of(labels.begin(), labels.end(), [](auto label) {
+               return !label.empty() && label.size() <= 3 &&
+                      std::all_of(label.begin(), label.end(), isDigit) &&
+                      std::stoi(std::string(label)) <= 255;
+           });
+}
+
+// A host as DNS names one; without a scheme in front it must look like a name on the web (a
+// top-level domain of letters), so that "Konto 1.2" or "notizen.txt2" is not taken for one.
+bool isHost(std::string_view host, bool schemeGiven) {
+    if (host.empty() || host.size() > 253) {
+        return false;
+    }
+    if (schemeGiven && host.front() == '[' && host.back() == ']') {
+        const std::string_view inner = host.substr(1, host.size() - 2);
+        return !inner.empty() && std::all_of(inner.begin(), inner.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.';
+        });
+    }
+    const std::vector<std::string_view> labels = labelsOf(host);
+    if (!std::all_of(labels.begin(), labels.end(), isLabel)) {
+        return false;
+    }
+    if (isIpv4(labels) || schemeGiven) {
+        return true;
+    }
+    const std::string_view top = labels.back();
+    return labels.size() >= 2 && top.size() >= 2 &&
+           std::all_of(top.begin(), top.end(), isHostLetter);
+}
+
+std::string lowerAscii(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return isAsciiLetter(c) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                                : c;
+    });
+    return lower;
+}
+
+}  // namespace
+
+std::optional<std::string> webAddressOf(std::string_view name) {
+    while (!name.empty() && name.front() == ' ') {
+        name.remove_prefix(1);
+    }
+    while (!name.empty() && name.back() == ' ') {
+        name.remove_suffix(1);
+    }
+    std::string scheme = "https";
+    const auto schemeEnd = name.find("://");
+    const bool schemeGiven = schemeEnd != std::string_view::npos;
+    if (schemeGiven) {
+        scheme = lowerAscii(name.substr(0, schemeEnd));
+        if (scheme != "http" && scheme != "https") {
+            return std::nullopt;
+        }
+        name.remove_prefix(schemeEnd + 3);
+    }
+    std::string_view authority = name.substr(0, name.find_first_of("/?#"));
+    if (schemeGiven) {
+        // A user name in the address is no part of where the site is.
+        if (const auto user = authority.rfind('@'); user != std::string_view::npos) {
+            authority.remove_prefix(user + 1);
+        }
+    }
+    std::string_view host = authority;
+    std::string_view port;
+    if (const auto colon = authority.rfind(':');
+        colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+        if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), isDigit) ||
+            std::stoi(std::string(port)) > 65535) {
+            return std::nullopt;
+        }
+    }
+    if (!host.empty() && host.back() == '.') {
+        host.remove_suffix(1);
+    }
+    if (!isHost(host, schemeGiven)) {
+        return std::nullopt;
+    }
+    std::string address = scheme + "://" + lowerAscii(host);
+    if (!port.empty()) {
+        address += ":" + std::string(port);
+    }
+    return address;
+}
+
+}  // namespace merkbox::exchange
