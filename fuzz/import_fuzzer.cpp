@@ -4,17 +4,18 @@
 // the same when exported as Merkbox exports and read again, and a second import of that export
 // must find every entry already there.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "exchange/csv_reader.h"
 #include "exchange/entry_names.h"
 #include "exchange/export_layouts.h"
 #include "exchange/import_table.h"
-#include "exchange/web_address.h"
 
 namespace {
 
@@ -27,15 +28,19 @@ void check(bool condition) {
     }
 }
 
+// The table as the export writes it; which rows the layout took.
 merkbox::secret::SecretString exported(const exchange::ImportTable& table,
-                                       exchange::ExportLayout layout, std::size_t& written) {
+                                       exchange::ExportLayout layout, std::vector<bool>& taken) {
     merkbox::secret::SecretString text;
     exchange::appendExportHeader(text, layout);
-    written = 0;
+    taken.clear();
     for (const auto& row : table.rows) {
         const auto refusal = exchange::appendExportRow(
             text, layout, viewOf(row.entry.name), viewOf(row.entry.account), viewOf(row.entry.pin));
-        written += refusal == exchange::ExportRefusal::None ? 1 : 0;
+        taken.push_back(refusal == exchange::ExportRefusal::None);
+        // Only the layout that needs a web address refuses a row, and only for what it lacks.
+        check(refusal == exchange::ExportRefusal::None || layout == exchange::ExportLayout::Chrome);
+        check(refusal != exchange::ExportRefusal::NoPassword || row.entry.pin.empty());
     }
     return text;
 }
@@ -61,13 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto layout : {exchange::ExportLayout::KeePassXC, exchange::ExportLayout::Bitwarden,
                               exchange::ExportLayout::Chrome}) {
-        std::size_t written = 0;
-        exchange::ImportTable again = exchange::readImport(exported(table, layout, written));
-        check(again.rows.size() == written);
+        std::vector<bool> taken;
+        exchange::ImportTable again = exchange::readImport(exported(table, layout, taken));
+        check(again.rows.size() ==
+              static_cast<std::size_t>(std::count(taken.begin(), taken.end(), true)));
         std::size_t next = 0;
-        for (const auto& row : table.rows) {
-            if (layout == exchange::ExportLayout::Chrome &&
-                !exchange::webAddressOf(viewOf(row.entry.name))) {
+        for (std::size_t index = 0; index < table.rows.size(); ++index) {
+            const auto& row = table.rows[index];
+            if (!taken[index]) {
                 continue;
             }
             auto& other = again.rows[next++].entry;

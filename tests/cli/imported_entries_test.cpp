@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -48,6 +49,38 @@ TEST_F(ImportedEntriesTest, UnlockWithoutAMessageAndRevealTheValues) {
     EXPECT_EQ(merkbox().Text6.text(), "Grüße, 🔑");
     EXPECT_EQ(merkbox().Text5.text(), "  vorne");
     EXPECT_EQ(merkbox().Text4.text(), "p\"w");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Two logins for one site, as Chrome exports them: each is listed under a name of its own, and
+// selecting one shows its own user name and password.
+TEST_F(ImportedEntriesTest, EqualNamesFromOneFileAreEachReachable) {
+    writeBytes("chrome.csv",
+               "name,url,username,password,note\n"
+               "accounts.google.com,https://accounts.google.com/,alice@example.org,geheim1,\n"
+               "accounts.google.com,https://accounts.google.com/,bob@example.org,geheim2,\n");
+    CommandRun run;
+    run.passwords = {"Neu12345", "Neu12345"};
+    ASSERT_EQ(runCommand({"--import", "chrome.csv"}, run).code, 0);
+
+    restart();
+    type(frage().Textpwfrage, "Neu12345");
+    frage().Command3.click();
+    ASSERT_TRUE(merkbox().enabled());
+    EXPECT_EQ(
+        merkbox().Combo1.items(),
+        (std::vector<std::string>{"accounts.google.com", "accounts.google.com (bob@example.org)"}));
+    userClick(merkbox().Check1);
+    type(merkbox().Text7, "Neu12345");
+    merkbox().Command9.click();
+    for (const auto& [index, account, pin] : {std::tuple{1, "bob@example.org", "geheim2"},
+                                              std::tuple{0, "alice@example.org", "geheim1"},
+                                              std::tuple{1, "bob@example.org", "geheim2"}}) {
+        SCOPED_TRACE(index);
+        merkbox().Combo1.userSelect(index);
+        EXPECT_EQ(merkbox().Text5.text(), account);
+        EXPECT_EQ(merkbox().Text4.text(), pin);
+    }
     EXPECT_TRUE(host.messages.empty());
 }
 
