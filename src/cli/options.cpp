@@ -107,10 +107,12 @@ const std::vector<Option>& optionTable() {
          "Standardausgabe)"},
         {std::nullopt, "format", '\0', "FORMAT", "der Name eines Formats",
          "der Aufbau der CSV-Datei beim Export: „keepassxc“ (Vorgabe), „bitwarden“ oder "
-         "„chrome“"},
+         "„chrome“ (auch für Edge und Firefox; nur Einträge, deren Name eine Internetadresse "
+         "ist)"},
         {Command::Import, "import", '\0', "DATEI", "der Name einer Datei",
-         "die Einträge einer CSV-Datei von KeePassXC, Bitwarden, Chrome, Firefox oder Merkbox "
-         "hinzufügen; ohne Datei „Merkbox.mdb“, oder ohne Master-Passwort darin, wird zuerst "
+         "die Einträge einer CSV-Datei von KeePassXC, Bitwarden, Chrome, Edge, Firefox, "
+         "1Password, LastPass, Proton Pass oder Merkbox hinzufügen; ohne Datei „Merkbox.mdb“, oder "
+         "ohne Master-Passwort darin, wird zuerst "
          "ein neues Master-Passwort festgelegt"},
     };
     return table;

@@ -42,6 +42,10 @@ EntryNames::~EntryNames() {
             secret::wipe(node.value());
         }
     }
+    while (!nextNumber_.empty()) {
+        auto node = nextNumber_.extract(nextNumber_.begin());
+        secret::wipe(node.key());
+    }
 }
 
 void EntryNames::remember(Texts& texts, secret::SecretString&& text) {
@@ -90,8 +94,14 @@ EntryNames::Placement EntryNames::place(PlainEntry& entry) {
         };
         // A name made from the user name says nothing new where it is the user name already.
         bool free = !account.empty() && account != name && tryName(account);
-        for (std::uint64_t number = 2; !free; ++number) {
-            free = tryName(std::to_string(number));
+        if (!free) {
+            auto next = nextNumber_.find(name);
+            if (next == nextNumber_.end()) {
+                next = nextNumber_.emplace(secret::SecretString(name), 2).first;
+            }
+            while (!free) {
+                free = tryName(std::to_string(next->second++));
+            }
         }
         secret::wipe(entry.name);
         entry.name.assign(renamed);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -36,6 +38,11 @@ class EntryNames {
 
     Texts values_;  // account, PIN and name of every entry held
     Texts names_;
+    // The number to try next for a name, so that a file of many equal names is not searched
+    // from 2 up again for each of them.
+    std::map<secret::SecretString, std::uint64_t, std::less<>,
+             secret::WipingAllocator<std::pair<const secret::SecretString, std::uint64_t>>>
+        nextNumber_;
 };
 
 }  // namespace merkbox::exchange
