@@ -31,7 +31,7 @@ enum class ExportRefusal {
 
 // Chrome's importer refuses a whole file of more rows or bytes than this.
 inline constexpr std::size_t kChromeMostRows = 3000;
-inline constexpr std::size_t kChromeMostBytes = 150 * 1024;
+inline constexpr std::size_t kChromeMostBytes = std::size_t{150} * 1024;
 
 // Appends the entry as one line of the layout, unless the layout cannot take it.
 ExportRefusal appendExportRow(secret::SecretString& text, ExportLayout layout,
