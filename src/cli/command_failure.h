@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace merkbox::cli {
 
@@ -16,9 +17,15 @@ enum class ExitCode : int {
 
 // A command that cannot go on: the German sentence saying why. The command line prints it and
 // the sentence of what did not happen, and ends with ExitCode::Failure.
+// Lines that explain further (a list to choose from) follow it.
 class CommandFailure : public std::runtime_error {
   public:
-    explicit CommandFailure(const std::string& why) : std::runtime_error(why) {}
+    explicit CommandFailure(const std::string& why, std::string details = {})
+        : std::runtime_error(why), details_(std::move(details)) {}
+    const std::string& details() const { return details_; }
+
+  private:
+    std::string details_;
 };
 
 // A failure whose sentence already tells what did and did not happen.

@@ -125,8 +125,10 @@ int runCommandLine(const std::vector<std::string>& arguments, CommandContext& co
         code = run(command, context);
     } catch (const CompleteFailure& failure) {
         report(context.err, failure.what());
+        context.err << failure.details();
     } catch (const CommandFailure& failure) {
         report(context.err, withNothingDone(failure.what(), nothingDone));
+        context.err << failure.details();
     } catch (const OperationFailure& failure) {
         report(context.err, withNothingDone(texts::failureText(failure), nothingDone));
     } catch (const std::filesystem::filesystem_error& error) {

@@ -125,8 +125,9 @@ ExitCode importEntries(const std::filesystem::path& file, CommandContext& contex
             table = exchange::readImport(text);
         } catch (const exchange::CsvError& error) {
             secret::wipe(text);
-            throw CommandFailure(quotedFile(file) + ", Zeile " + std::to_string(error.line()) +
-                                 ": " + error.what());
+            throw CommandFailure(
+                quotedFile(file) + ", Zeile " + std::to_string(error.line()) + ": " + error.what(),
+                error.help());
         }
         secret::wipe(text);
     }

@@ -171,7 +171,7 @@ std::optional<RecognisedLayout> recogniseLayout(const std::vector<std::string>& 
 std::string knownLayoutList() {
     std::string list;
     for (const ImportLayout& layout : importLayouts()) {
-        list += "\n  " + std::string(layout.name) + ": " + std::string(layout.header);
+        list += "  " + std::string(layout.name) + ": " + std::string(layout.header) + "\n";
     }
     return list;
 }

@@ -127,9 +127,8 @@ ImportTable readImport(const secret::SecretString& text) {
     }
     const std::optional<RecognisedLayout> recognised = recogniseLayout(header);
     if (!recognised) {
-        throw CsvError(1,
-                       "Die Kopfzeile passt zu keinem bekannten Aufbau. Merkbox liest die "
-                       "CSV-Dateien dieser Programme, auch seine eigenen:" +
+        throw CsvError(1, "Die Kopfzeile passt zu keinem bekannten Aufbau.",
+                       "Merkbox liest die CSV-Dateien dieser Programme, auch seine eigenen:\n" +
                            knownLayoutList());
     }
     const ImportLayout& layout = *recognised->layout;

@@ -173,6 +173,7 @@ struct BadInput {
     const char* name;
     std::string csv;  // the file's content; empty: no file at all
     std::string message;
+    std::string help = {};  // lines after the message
 };
 
 const std::string kExportAgain =
@@ -195,9 +196,9 @@ TEST_P(BadImportTest, ChangesNothing) {
     const ImportOutcome refused = runWith({"--import", "daten.csv"}, {kMasterPassword});
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err,
-              withFullPath("merkbox: " + GetParam().message + " Es wurde nichts eingelesen.\n",
-                           "daten.csv"));
+    EXPECT_EQ(refused.err, withFullPath("merkbox: " + GetParam().message +
+                                            " Es wurde nichts eingelesen.\n" + GetParam().help,
+                                        "daten.csv"));
     EXPECT_TRUE(folderContents(".") == before) << "the folder changed";
 }
 
@@ -207,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"NoFile", "", "Die Datei „daten.csv“ gibt es nicht."},
         BadInput{
             "UnknownHeader", "Titel,Benutzer,Kennwort\nBank,a,b\n",
-            "„daten.csv“, Zeile 1: Die Kopfzeile passt zu keinem bekannten Aufbau. Merkbox "
-            "liest die CSV-Dateien dieser Programme, auch seine eigenen:\n"
+            "„daten.csv“, Zeile 1: Die Kopfzeile passt zu keinem bekannten Aufbau.",
+            "Merkbox liest die CSV-Dateien dieser Programme, auch seine eigenen:\n"
             "  KeePassXC: Group,Title,Username,Password,URL,Notes,TOTP,Icon,Last Modified,"
             "Created\n"
             "  KeePassXC bis 2.6.2: Group,Title,Username,Password,URL,Notes\n"
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
             "  1Password 8: Title,Url,Username,Password,OTPAuth,Favorite,Archived,Tags,Notes\n"
             "  LastPass: url,username,password,totp,extra,name,grouping,fav\n"
             "  Proton Pass: type,name,url,[autofillUrls,]email,username,password,note,totp,"
-            "createTime,modifyTime,vault"},
+            "createTime,modifyTime,vault\n"},
         BadInput{"AColumnTwice", "name,url,username,password,url\nBank,,a,b,c\n",
                  "„daten.csv“, Zeile 1: Die Spalte „url“ steht zweimal in der Kopfzeile."},
         BadInput{"TooFewFields", "name,url,username,password\nBank,,a,b\nMail,,c\n",

@@ -2,20 +2,25 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "secret/secret_memory.h"
 
 namespace merkbox::exchange {
 
-// A fault in a CSV file, with the line it is on (counted from 1).
+// A fault in a CSV file, with the line it is on (counted from 1), and lines that help further
+// (what the file could have been), each ended by a line break.
 class CsvError : public std::runtime_error {
   public:
-    CsvError(int line, const std::string& what) : std::runtime_error(what), line_(line) {}
+    CsvError(int line, const std::string& what, std::string help = {})
+        : std::runtime_error(what), line_(line), help_(std::move(help)) {}
     int line() const { return line_; }
+    const std::string& help() const { return help_; }
 
   private:
     int line_;
+    std::string help_;
 };
 
 // One row's fields, wiped when the row goes, short ones too, which live inside the strings.

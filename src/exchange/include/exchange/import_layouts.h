@@ -70,7 +70,7 @@ struct RecognisedLayout {
 // Nothing where no layout's columns are all there, or a column name comes twice.
 std::optional<RecognisedLayout> recogniseLayout(const std::vector<std::string>& header);
 
-// The known layouts, one per line ("  KeePassXC: Group,Title,…"), for a header of none of them.
+// The known layouts, one per line ("  KeePassXC: Group,Title,…\n"), for a header of none.
 std::string knownLayoutList();
 
 }  // namespace merkbox::exchange
