@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace merkbox::exchange {
@@ -50,6 +52,50 @@ bool isIpv4(const std::vector<std::string_view>& labels) {
            });
 }
 
+// The pieces of one side of an IPv6 address's "::", or nothing where one is not 1 to 4 hex
+// digits. The address may end in an IPv4 address, which takes two pieces.
+std::optional<std::size_t> ipv6Pieces(std::string_view side, bool endsTheAddress) {
+    if (side.empty()) {
+        return 0;
+    }
+    std::size_t pieces = 0;
+    for (;;) {
+        const auto colon = side.find(':');
+        const std::string_view piece = side.substr(0, colon);
+        if (colon == std::string_view::npos && endsTheAddress &&
+            piece.find('.') != std::string_view::npos) {
+            return isIpv4(labelsOf(piece)) ? std::optional(pieces + 2) : std::nullopt;
+        }
+        if (piece.empty() || piece.size() > 4 ||
+            !std::all_of(piece.begin(), piece.end(), [](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+            })) {
+            return std::nullopt;
+        }
+        ++pieces;
+        if (colon == std::string_view::npos) {
+            return pieces;
+        }
+        side.remove_prefix(colon + 1);
+    }
+}
+
+// Eight pieces, or fewer with one "::" standing for the zeros left out. The browser refuses any
+// other text in brackets, a zone ("%eth0") too.
+bool isIpv6(std::string_view address) {
+    const auto gap = address.find("::");
+    if (gap == std::string_view::npos) {
+        const auto pieces = ipv6Pieces(address, true);
+        return pieces && *pieces == 8;
+    }
+    if (address.find("::", gap + 1) != std::string_view::npos) {
+        return false;
+    }
+    const auto before = ipv6Pieces(address.substr(0, gap), false);
+    const auto after = ipv6Pieces(address.substr(gap + 2), true);
+    return before && after && *before + *after <= 7;
+}
+
 // A host as DNS names one; without a scheme in front it must look like a name on the web (a
 // top-level domain of letters), so that "Konto 1.2" or "notizen.txt2" is not taken for one.
 bool isHost(std::string_view host, bool schemeGiven) {
@@ -57,10 +103,7 @@ bool isHost(std::string_view host, bool schemeGiven) {
         return false;
     }
     if (schemeGiven && host.front() == '[' && host.back() == ']') {
-        const std::string_view inner = host.substr(1, host.size() - 2);
-        return !inner.empty() && std::all_of(inner.begin(), inner.end(), [](char c) {
-            return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.';
-        });
+        return isIpv6(host.substr(1, host.size() - 2));
     }
     const std::vector<std::string_view> labels = labelsOf(host);
     if (!std::all_of(labels.begin(), labels.end(), isLabel)) {
