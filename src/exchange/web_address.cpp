@@ -44,9 +44,12 @@ bool isLabel(std::string_view label) {
                        [](char c) { return isHostLetter(c) || isDigit(c) || c == '-'; });
 }
 
+// Four numbers up to 255. The browser reads a number with a leading zero as octal ("010" is 8),
+// which would be another address than the name's.
 bool isIpv4(const std::vector<std::string_view>& labels) {
     return labels.size() == 4 && std::all_of(labels.begin(), labels.end(), [](auto label) {
                return !label.empty() && label.size() <= 3 &&
+                      (label.size() == 1 || label.front() != '0') &&
                       std::all_of(label.begin(), label.end(), isDigit) &&
                       std::stoi(std::string(label)) <= 255;
            });
@@ -109,10 +112,15 @@ bool isHost(std::string_view host, bool schemeGiven) {
     if (!std::all_of(labels.begin(), labels.end(), isLabel)) {
         return false;
     }
-    if (isIpv4(labels) || schemeGiven) {
+    const std::string_view top = labels.back();
+    // A host that ends in a number is an IPv4 address to the browser, which refuses one out of
+    // range ("http://300.1.1.1").
+    if (std::all_of(top.begin(), top.end(), isDigit)) {
+        return isIpv4(labels);
+    }
+    if (schemeGiven) {
         return true;
     }
-    const std::string_view top = labels.back();
     return labels.size() >= 2 && top.size() >= 2 &&
            std::all_of(top.begin(), top.end(), isHostLetter);
 }

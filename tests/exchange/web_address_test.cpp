@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"VersionWithoutBlank", "v1.2", std::nullopt},
         AddressCase{"Date", "01.02.2024", std::nullopt},
         AddressCase{"FiveNumbers", "1.2.3.4.5", std::nullopt},
+        AddressCase{"Ipv4OutOfRange", "192.168.1.256", std::nullopt},
+        AddressCase{"Ipv4OutOfRangeWithScheme", "http://300.1.1.1", std::nullopt},
+        // Read as octal by the browser: another address than the name's.
+        AddressCase{"Ipv4WithLeadingZero", "192.168.010.1", std::nullopt},
+        AddressCase{"NumberAfterANameWithScheme", "http://example.123", std::nullopt},
         AddressCase{"BlanksInside", "Konto bei web.de", std::nullopt},
         AddressCase{"OtherScheme", "ftp://x.org", std::nullopt},
         AddressCase{"SchemeWithoutHost", "http://", std::nullopt},
