@@ -24,6 +24,26 @@ bool isHostLetter(char c) {
     return isAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
 }
 
+// Blanks of other scripts, which a name copied from a web page brings along (the no-break
+// space): the browser refuses them in a host as it refuses the ASCII blank.
+bool holdsWideBlank(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("\xC2\xA0") || rest.starts_with("\xE1\x9A\x80") ||
+            rest.starts_with("\xE2\x81\x9F") || rest.starts_with("\xE3\x80\x80")) {
+            return true;
+        }
+        // U+2000 to U+200A, the line and paragraph separators and the narrow no-break space.
+        if (rest.size() >= 3 && rest.starts_with("\xE2\x80")) {
+            const auto last = static_cast<unsigned char>(rest[2]);
+            if (last <= 0x8A || last == 0xA8 || last == 0xA9 || last == 0xAF) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::vector<std::string_view> labelsOf(std::string_view host) {
     std::vector<std::string_view> labels;
     for (;;) {
@@ -102,7 +122,7 @@ bool isIpv6(std::string_view address) {
 // A host as DNS names one; without a scheme in front it must look like a name on the web (a
 // top-level domain of letters), so that "Konto 1.2" or "notizen.txt2" is not taken for one.
 bool isHost(std::string_view host, bool schemeGiven) {
-    if (host.empty() || host.size() > 253) {
+    if (host.empty() || host.size() > 253 || holdsWideBlank(host)) {
         return false;
     }
     if (schemeGiven && host.front() == '[' && host.back() == ']') {
