@@ -102,7 +102,12 @@ std::string hostOf(std::string_view address) {
     if (const auto user = address.rfind('@'); user != std::string_view::npos) {
         address.remove_prefix(user + 1);
     }
-    if (!address.empty() && address.front() != '[') {
+    if (address.starts_with('[')) {
+        // An IPv6 address has colons of its own: a port follows its closing bracket.
+        if (const auto close = address.find(']'); close != std::string_view::npos) {
+            address = address.substr(0, close + 1);
+        }
+    } else {
         address = address.substr(0, address.find(':'));
     }
     return std::string(address);

@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"AtSignInTheQuery", "https://x.example/?mail=anna@y.example", "x.example"},
         HostCase{"AtSignInTheFragment", "https://x.example#anna@y.example", "x.example"},
         HostCase{"Ipv6", "https://[2001:db8::1]/x", "[2001:db8::1]"},
+        HostCase{"Ipv6WithPort", "http://[::1]:8080/x", "[::1]"},
         // Some keepers put several addresses into one field: the first one counts.
         HostCase{"AddressesSeparatedByBlanks", "https://a.example https://b.example", "a.example"},
         HostCase{"AddressesSeparatedByCommas", "https://a.example,https://b.example", "a.example"},
