@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -98,8 +98,8 @@ void fillIn(exchange::PlainEntry& entry, const EntryValues& values) {
     for (const auto& [field, value] :
          {std::pair{"name", &gone.name}, {"account", &gone.account}, {"PIN", &gone.pin}}) {
         for (const MemoryFinding& finding : findInOwnMemory(tailOf(*value))) {
-            std::fprintf(stderr, "the %s's old value in %s, %s\n", field, finding.mapping.c_str(),
-                         finding.encoding.c_str());
+            std::cerr << "the " << field << "'s old value in " << finding.mapping << ", "
+                      << finding.encoding << '\n';
             left = true;
         }
     }
@@ -144,7 +144,7 @@ void fillIn(exchange::PlainEntry& entry, const EntryValues& values) {
          {std::pair{"name", &values.name}, {"account", &values.account}, {"PIN", &values.pin}}) {
         const std::vector<MemoryFinding> findings = findInOwnMemory(tailOf(*value));
         if (findings.size() != 1) {
-            std::fprintf(stderr, "the %s is in memory %zu times\n", field, findings.size());
+            std::cerr << "the " << field << " is in memory " << findings.size() << " times\n";
             copies = true;
         }
     }
