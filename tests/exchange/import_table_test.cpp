@@ -392,8 +392,9 @@ TEST_P(HeaderErrorTest, IsAFaultOfLineOne) {
         ADD_FAILURE() << "the header was taken";
     } catch (const exchange::CsvError& error) {
         EXPECT_EQ(error.line(), 1);
-        EXPECT_NE(std::string(error.what()).find(GetParam().says), std::string::npos)
-            << error.what();
+        // The known layouts follow the message as lines of help.
+        const std::string told = std::string(error.what()) + "\n" + error.help();
+        EXPECT_NE(told.find(GetParam().says), std::string::npos) << told;
     }
 }
 
