@@ -177,12 +177,12 @@ ImportTable readImport(const secret::SecretString& text) {
             field(accountColumn).empty() ? field(secondAccountColumn) : field(accountColumn);
         const bool noLogin =
             account.empty() && field(pinColumn).empty() && field(addressColumn).empty();
-        if (layout.kinds == KindRule::OnePasswordFields && noLogin) {
-            ++table.skipped[static_cast<std::size_t>(SkippedKind::OtherKind)];
-            continue;
-        }
         if (noLogin && field(nameColumn).empty()) {
             ++table.skipped[static_cast<std::size_t>(SkippedKind::Empty)];
+            continue;
+        }
+        if (layout.kinds == KindRule::OnePasswordFields && noLogin) {
+            ++table.skipped[static_cast<std::size_t>(SkippedKind::OtherKind)];
             continue;
         }
         // Each value is made in its place in the table's own wiped storage: no temporary copy

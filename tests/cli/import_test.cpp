@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
             "  Firefox: url,username,password,httpRealm,formActionOrigin,guid,timeCreated,"
             "timeLastUsed,timePasswordChanged\n"
             "  1Password 8: Title,Url,Username,Password,OTPAuth,Favorite,Archived,Tags,Notes\n"
-            "  LastPass: url,username,password,totp,extra,name,grouping,fav\n"
+            "  LastPass: url,username,password,[totp,]extra,name,grouping,fav\n"
             "  Proton Pass: type,name,url,[autofillUrls,]email,username,password,note,totp,"
             "createTime,modifyTime,vault\n"},
         BadInput{"AColumnTwice", "name,url,username,password,url\nBank,,a,b,c\n",

@@ -179,6 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
         // LastPass gives its secure notes the address http://sn.
         KindCase{"LastPassSecureNote", kLastPassHeader + "http://sn,,,,Text,Notiz,,0\n",
                  SkippedKind::Note},
+        KindCase{"LastPassSecureNoteBeforeTotp",
+                 "url,username,password,extra,name,grouping,fav\nhttp://sn,,,Text,Notiz,,0\n",
+                 SkippedKind::Note},
+        KindCase{"OnePasswordEmptyRow", kOnePasswordHeader + ",,,,,false,false,,\n",
+                 SkippedKind::Empty},
         KindCase{"LastPassHostStartingWithSn",
                  kLastPassHeader + "http://sn.example,anna,pw,,,Shop,,0\n", std::nullopt},
         // 1Password's notes, cards and networks are rows without address, user name and
@@ -358,6 +363,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "KeePassXC bis 2.6.2"},
         HeaderCase{"LastPassHoldsChromesColumns",
                    kLastPassHeader + "https://x.example,anna,pw,,,Mail,,0\n", "LastPass"},
+        HeaderCase{
+            "LastPassBeforeTotp",
+            "url,username,password,extra,name,grouping,fav\nhttps://x.example,anna,pw,,Mail,,0\n",
+            "LastPass"},
         HeaderCase{"ProtonPassHoldsChromesColumns", kProtonHeader + "login,Mail,,,anna,pw,,,1,2,\n",
                    "Proton Pass"},
         HeaderCase{"BitwardenWithoutReprompt",

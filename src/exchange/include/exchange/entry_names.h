@@ -14,9 +14,11 @@ namespace merkbox::exchange {
 // Decides for each row of an import whether it is new and under which name, so that every
 // entry can be reached: the windows find an entry by its name, so no two may share one.
 //
-// A row is already there when an entry has its account and PIN under its name or under a name
-// this made from it ("Mail (anna)"), so that importing a file again adds nothing. A new row
-// whose name is taken is renamed: first its user name in brackets, then a number.
+// A row is already there when an entry has its account and PIN under its name, or under its
+// name with anything in brackets after it, as the names this makes ("Mail (anna)", "Mail (2)"):
+// importing a file again adds nothing, and where a person gave such a name themselves, the same
+// secrets are there anyway. A new row whose name is taken is renamed: first its user name in
+// brackets, then a number.
 class EntryNames {
   public:
     EntryNames() = default;
