@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 namespace merkbox::exchange {
@@ -111,7 +112,7 @@ class Reader {
   public:
     Reader(std::string_view text, char separator) : text_(text), separator_(separator) {}
 
-    CsvRows rows() {
+    CsvRows rows(const std::function<void(const CsvRow&)>& onHeader) {
         CsvRows rows;
         while (at_ < text_.size()) {
             CsvRow row = nextRow();
@@ -125,6 +126,9 @@ class Reader {
                                              std::to_string(rows.front().fields.size()) + ".");
             }
             rows.push_back(std::move(row));
+            if (rows.size() == 1 && onHeader) {
+                onHeader(rows.front());
+            }
         }
         return rows;
     }
@@ -200,7 +204,8 @@ class Reader {
 
 }  // namespace
 
-CsvRows readCsv(const secret::SecretString& text) {
+CsvRows readCsv(const secret::SecretString& text,
+                const std::function<void(const CsvRow& header)>& onHeader) {
     std::string_view rest(text.data(), text.size());
     if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         rest.remove_prefix(kByteOrderMark.size());
@@ -214,7 +219,7 @@ CsvRows readCsv(const secret::SecretString& text) {
     if (const int line = firstInvalidUtf8Line(rest); line != 0) {
         throw CsvError(line, "Die Zeile ist kein gültiges UTF-8." + std::string(kExportAgain));
     }
-    return Reader(rest, separatorOf(rest)).rows();
+    return Reader(rest, separatorOf(rest)).rows(onHeader);
 }
 
 }  // namespace merkbox::exchange

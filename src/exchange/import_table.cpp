@@ -114,27 +114,29 @@ std::string hostOf(std::string_view address) {
 }
 
 ImportTable readImport(const secret::SecretString& text) {
-    CsvRows rows = readCsv(text);
+    std::vector<std::string> header;
+    std::optional<RecognisedLayout> recognised;
+    const CsvRows rows = readCsv(text, [&](const CsvRow& first) {
+        for (const auto& field : first.fields) {
+            header.push_back(lowerTrimmed(viewOf(field)));
+        }
+        for (std::size_t column = 0; column < header.size(); ++column) {
+            if (!header[column].empty() &&
+                std::find(header.begin() + static_cast<std::ptrdiff_t>(column) + 1, header.end(),
+                          header[column]) != header.end()) {
+                throw CsvError(first.line, "Die Spalte „" + header[column] +
+                                               "“ steht zweimal in der Kopfzeile.");
+            }
+        }
+        recognised = recogniseLayout(header);
+        if (!recognised) {
+            throw CsvError(first.line, "Die Kopfzeile passt zu keinem bekannten Aufbau.",
+                           "Merkbox liest die CSV-Dateien dieser Programme, auch seine eigenen:\n" +
+                               knownLayoutList());
+        }
+    });
     if (rows.empty()) {
         throw CsvError(1, "Die Datei ist leer.");
-    }
-    std::vector<std::string> header;
-    for (const auto& field : rows.front().fields) {
-        header.push_back(lowerTrimmed(viewOf(field)));
-    }
-    for (std::size_t column = 0; column < header.size(); ++column) {
-        if (!header[column].empty() &&
-            std::find(header.begin() + static_cast<std::ptrdiff_t>(column) + 1, header.end(),
-                      header[column]) != header.end()) {
-            throw CsvError(1,
-                           "Die Spalte „" + header[column] + "“ steht zweimal in der Kopfzeile.");
-        }
-    }
-    const std::optional<RecognisedLayout> recognised = recogniseLayout(header);
-    if (!recognised) {
-        throw CsvError(1, "Die Kopfzeile passt zu keinem bekannten Aufbau.",
-                       "Merkbox liest die CSV-Dateien dieser Programme, auch seine eigenen:\n" +
-                           knownLayoutList());
     }
     const ImportLayout& layout = *recognised->layout;
     const std::vector<ColumnRole>& roles = recognised->roles;

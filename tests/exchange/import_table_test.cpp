@@ -417,6 +417,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "Die Spalte „x“ steht zweimal"},
         HeaderErrorCase{"UnknownHeader", "Titel,Benutzer,Kennwort\nBank,a,b\n",
                         "\n  KeePassXC: Group,Title,Username,Password,URL,Notes,TOTP,Icon,"},
+        // A file that is no export at all is told by its header, not by a later row.
+        HeaderErrorCase{"UnknownHeaderBeforeARowOfAnotherWidth", "Titel,Benutzer\nBank,a,b\n",
+                        "passt zu keinem bekannten Aufbau"},
         HeaderErrorCase{"ALayoutsColumnMissing", "name,url,username\nBank,,a\n",
                         "passt zu keinem bekannten Aufbau"}),
     CaseName());

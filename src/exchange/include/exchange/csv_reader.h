@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -44,6 +45,9 @@ using CsvRows = secret::WipedVector<CsvRow>;
 // advice to export the file again as UTF-8), an unterminated
 // quote, a quote followed by anything but a separator or a line end, or a row of another width
 // is a CsvError naming its line.
-CsvRows readCsv(const secret::SecretString& text);
+// The header, the first row, is handed to onHeader as soon as it is read, so that a file of no
+// known layout is refused for its header before a later row's fault is found.
+CsvRows readCsv(const secret::SecretString& text,
+                const std::function<void(const CsvRow& header)>& onHeader = {});
 
 }  // namespace merkbox::exchange
