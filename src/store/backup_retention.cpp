@@ -101,40 +101,69 @@ std::optional<GenerationName> parseGenerationName(std::string_view file) {
                                                  std::chrono::seconds{seconds}};
 }
 
-std::vector<std::string> generationsToPrune(const std::vector<GenerationName>& generations,
-                                            local_seconds now) {
-    std::vector<GenerationName> newestFirst = generations;
-    // Newest first; within one second, the higher number was made later.
-    std::sort(newestFirst.begin(), newestFirst.end(),
-              [](const GenerationName& a, const GenerationName& b) {
+std::vector<GenerationName> newestFirst(std::vector<GenerationName> generations,
+                                        local_seconds now) {
+    std::sort(generations.begin(), generations.end(),
+              [now](const GenerationName& a, const GenerationName& b) {
+                  if ((a.made > now) != (b.made > now)) {
+                      return b.made > now;
+                  }
                   if (a.made != b.made) {
                       return a.made > b.made;
                   }
+                  // "-10" after "-9": the longer name was made later.
                   return a.file.size() != b.file.size() ? a.file.size() > b.file.size()
                                                         : a.file > b.file;
               });
+    return generations;
+}
+
+std::vector<GenerationName> latestGenerations(const std::vector<GenerationName>& generations,
+                                              local_seconds now) {
+    const std::vector<GenerationName> ordered = newestFirst(generations, now);
+    std::vector<GenerationName> latest;
+    if (!ordered.empty()) {
+        latest.push_back(ordered.front());
+    }
+    const auto ahead = std::find_if(ordered.begin(), ordered.end(),
+                                    [now](const GenerationName& g) { return g.made > now; });
+    if (ahead != ordered.end() && ahead != ordered.begin()) {
+        latest.push_back(*ahead);
+    }
+    return latest;
+}
+
+std::vector<std::string> generationsToPrune(const std::vector<GenerationName>& generations,
+                                            local_seconds now) {
     const local_days today = dayOf(now);
     std::set<std::string> kept;
     std::set<local_days> daysSeen;
     std::set<local_days> weeksSeen;
     std::set<int> monthsSeen;
-    for (std::size_t index = 0; index < newestFirst.size(); ++index) {
-        const GenerationName& generation = newestFirst[index];
-        const local_days day = dayOf(generation.made);
-        if (index < kNewestKept || generation.made > now) {
+    std::size_t made = 0;
+    bool aheadKept = false;
+    for (const GenerationName& generation : newestFirst(generations, now)) {
+        if (generation.made > now) {
+            // Newest first among those dated ahead as well.
+            if (!aheadKept) {
+                kept.insert(generation.file);
+                aheadKept = true;
+            }
+            continue;
+        }
+        if (made++ < kNewestKept) {
             kept.insert(generation.file);
         }
-        if (day <= today && today - day < days{kDaysKept} && daysSeen.insert(day).second) {
+        const local_days day = dayOf(generation.made);
+        if (today - day < days{kDaysKept} && daysSeen.insert(day).second) {
             kept.insert(generation.file);
         }
         const local_days week = weekOf(day);
-        if (day <= today && weekOf(today) - week < days{7 * kWeeksKept} &&
-            weeksSeen.insert(week).second) {
+        if (weekOf(today) - week < days{7 * kWeeksKept} && weeksSeen.insert(week).second) {
             kept.insert(generation.file);
         }
         const int month = monthIndexOf(day);
-        if (day <= today && monthIndexOf(today) - month < kMonthsKept &&
-            monthsSeen.insert(month).second) {
+        if (monthIndexOf(today) - month < kMonthsKept && monthsSeen.insert(month).second) {
             kept.insert(generation.file);
         }
     }

@@ -132,12 +132,84 @@ TEST(RetentionTest, AYearOfDailyUseStaysWithinTheCount) {
     EXPECT_EQ(kept.size(), 10u + 2u + 2u + 11u);
 }
 
-TEST(RetentionTest, MadeInTheFutureOfTheClockIsKept) {
-    std::vector<GenerationName> generations;
-    for (int i = 0; i < 20; ++i) {
-        generations.push_back(generation(at(2027, 6, 1) + days{i}));
+// A clock set back, or a file from another machine: generations dated after `now` take none of
+// the rule's places. The newest of them stays beside what the rule keeps, the others go.
+TEST(RetentionTest, OfTheGenerationsDatedAfterNowOnlyTheNewestStaysBesideTheRule) {
+    std::vector<GenerationName> past;
+    for (int i = 0; i < 40; ++i) {
+        past.push_back(generation(at(2026, 1, 1) - std::chrono::hours{7 * i}));
     }
-    EXPECT_TRUE(store::generationsToPrune(generations, at(2026, 1, 1)).empty());
+    std::vector<GenerationName> future;
+    for (int i = 0; i < 20; ++i) {
+        future.push_back(generation(at(2027, 6, 1) + days{i}));
+    }
+    // One later today, still dated after the clock.
+    future.push_back(generation(at(2026, 1, 1, 9)));
+    const local_seconds now = at(2026, 1, 1);
+    std::vector<std::string> expected = store::generationsToPrune(past, now);
+    ASSERT_FALSE(expected.empty());
+    for (const GenerationName& g : future) {
+        if (g.made != at(2027, 6, 1) + days{19}) {
+            expected.push_back(g.file);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<GenerationName> all = past;
+    all.insert(all.end(), future.begin(), future.end());
+    EXPECT_EQ(store::generationsToPrune(all, now), expected);
+    // Alone, too.
+    EXPECT_EQ(store::generationsToPrune(future, now).size(), future.size() - 1);
+}
+
+// Sixty days of starts with a generation dated a year ahead in the folder: it stays, and the
+// others are exactly those kept without it.
+TEST(RetentionTest, AGenerationDatedAfterNowAddsOneAndNoMore) {
+    const GenerationName ahead = generation(at(2027, 1, 23, 12));
+    std::vector<GenerationName> without;
+    std::vector<GenerationName> with = {ahead};
+    for (local_days day = local_days{2026y / 1 / 1}; day <= local_days{2026y / 3 / 1};
+         day += days{1}) {
+        for (int hour : {8, 20}) {
+            const local_seconds start = day + std::chrono::hours{hour};
+            for (auto* kept : {&without, &with}) {
+                kept->push_back(generation(start));
+                const std::vector<std::string> pruned = store::generationsToPrune(*kept, start);
+                std::erase_if(*kept, [&](const GenerationName& g) {
+                    return std::find(pruned.begin(), pruned.end(), g.file) != pruned.end();
+                });
+            }
+            ASSERT_EQ(with.size(), without.size() + 1) << store::generationFileName(start);
+            ASSERT_EQ(timesOf(with).count(ahead.made), 1u) << store::generationFileName(start);
+        }
+    }
+}
+
+// The newest is the one made last: those dated up to now, newest first, then those dated after
+// it. The content check compares with the first of each.
+TEST(GenerationOrderTest, ThoseDatedAfterNowFollowTheOnesMade) {
+    const local_seconds now = at(2026, 12, 14, 20);
+    const std::vector<GenerationName> ordered = {generation(now),
+                                                 generation(at(2026, 12, 14, 8), 10),
+                                                 generation(at(2026, 12, 14, 8), 9),
+                                                 generation(at(2026, 12, 14, 8)),
+                                                 generation(at(2026, 1, 1)),
+                                                 generation(at(2027, 1, 23, 12)),
+                                                 generation(now + 1s)};
+    std::vector<GenerationName> shuffled = ordered;
+    std::mt19937 random(3);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    const auto files = [](const std::vector<GenerationName>& generations) {
+        std::vector<std::string> names;
+        for (const GenerationName& g : generations) {
+            names.push_back(g.file);
+        }
+        return names;
+    };
+    EXPECT_EQ(files(store::newestFirst(shuffled, now)), files(ordered));
+    EXPECT_EQ(files(store::latestGenerations(shuffled, now)), files({ordered[0], ordered[5]}));
+    EXPECT_EQ(files(store::latestGenerations({ordered[5], ordered[6]}, now)), files({ordered[5]}));
+    EXPECT_EQ(files(store::latestGenerations({ordered[3], ordered[4]}, now)), files({ordered[3]}));
+    EXPECT_TRUE(store::latestGenerations({}, now).empty());
 }
 
 TEST(RetentionTest, TheOrderGivenDoesNotMatter) {
