@@ -55,8 +55,9 @@ std::string Session::storedPasswordRecord() {
 
 std::string Session::newestReadableBackup() {
     try {
-        const auto generation = store::newestReadableGeneration(
-            engine_->pathOf(std::string(store::kStoreFileName)), engine_->databaseKey());
+        const auto generation =
+            store::newestReadableGeneration(engine_->pathOf(std::string(store::kStoreFileName)),
+                                            engine_->databaseKey(), engine_->now());
         return generation ? generation->file : std::string();
     } catch (const std::exception&) {
         // A folder that cannot be read holds no way back either.

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "attached_copy.h"
@@ -85,12 +87,38 @@ void placeCopy(const fs::path& generation, const PlacementCalls& calls,
     }
 }
 
-std::optional<fs::path> newestGeneration(const fs::path& store) {
-    const auto generations = listGenerations(store);
-    if (generations.empty()) {
-        return std::nullopt;
+// The generations in the backup folder, in no order. A folder that exists but cannot be read
+// leaves `failure` set, with what was found until then.
+std::vector<GenerationName> generationsInFolder(const fs::path& store, std::error_code& failure) {
+    std::vector<GenerationName> generations;
+    const fs::path folder = backupFolderOf(store);
+    // Neither a folder nor a file under a generation's name is followed where it is a link: what
+    // it points to is no generation of this store.
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return generations;
     }
-    return backupFolderOf(store) / generations.front().file;
+    for (fs::directory_iterator item(folder, failure), end; !failure && item != end;
+         item.increment(failure)) {
+        auto generation = parseGenerationName(item->path().filename().string());
+        if (!generation) {
+            continue;
+        }
+        std::error_code unknown;
+        const fs::file_status file = item->symlink_status(unknown);
+        if (unknown && unknown != std::errc::no_such_file_or_directory) {
+            failure = unknown;
+            break;
+        }
+        if (fs::is_regular_file(file)) {
+            generations.push_back(std::move(*generation));
+        }
+    }
+    // Removed meanwhile: no generations in it.
+    if (failure == std::errc::no_such_file_or_directory) {
+        failure.clear();
+    }
+    return generations;
 }
 
 bool holdsSameContent(const Connection& store, const fs::path& generation, const DatabaseKey& key) {
@@ -171,8 +199,10 @@ fs::path keepGeneration(const Connection& source, const DatabaseKey& key,
     const fs::path& store = source.file();
     const fs::path folder = backupFolderOf(store);
     ensureFolder(folder, store);
-    if (auto newest = newestGeneration(store); newest && holdsSameContent(source, *newest, key)) {
-        return *newest;
+    for (const auto& latest : latestGenerations(listGenerations(store), now)) {
+        if (fs::path kept = folder / latest.file; holdsSameContent(source, kept, key)) {
+            return kept;
+        }
     }
     fs::path generation = freeName(folder, now);
     // A link's name is not flushed here: until the folder reaches the disk with the next prune,
@@ -205,33 +235,27 @@ fs::path keepGeneration(const fs::path& store, const DatabaseKey& key,
 }
 
 std::vector<GenerationName> listGenerations(const fs::path& store) {
-    std::vector<GenerationName> generations;
-    // Neither a folder nor a file under a generation's name is followed where it is a link: what
-    // it points to is no generation of this store.
-    struct stat folder {};
-    if (::lstat(backupFolderOf(store).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-        return generations;
+    std::error_code unread;
+    // Dated after the end of time, none is dated ahead: by date alone.
+    return newestFirst(generationsInFolder(store, unread), std::chrono::local_seconds::max());
+}
+
+std::vector<GenerationName> listGenerationsToShow(const fs::path& store,
+                                                  std::chrono::local_seconds now) {
+    std::error_code failure;
+    auto generations = generationsInFolder(store, failure);
+    if (failure) {
+        const fs::path folder = backupFolderOf(store);
+        std::error_code unknown;
+        // The user is told the folder in full: its name alone does not say where it is.
+        const fs::path full = fs::absolute(folder, unknown).lexically_normal();
+        const bool denied = failure == std::errc::permission_denied ||
+                            failure == std::errc::operation_not_permitted;
+        throw StoreError(
+            denied ? StoreErrorCause::FolderAccessDenied : StoreErrorCause::FolderUnreadable,
+            unknown ? folder : full, "read backup folder: " + failure.message());
     }
-    std::error_code error;
-    for (const auto& item : fs::directory_iterator(backupFolderOf(store), error)) {
-        std::error_code notRegular;
-        if (auto generation = parseGenerationName(item.path().filename().string());
-            generation && fs::is_regular_file(item.symlink_status(notRegular))) {
-            generations.push_back(std::move(*generation));
-        }
-    }
-    // Newest first; of two made within one second, the numbered one is the later.
-    std::sort(generations.begin(), generations.end(),
-              [](const GenerationName& one, const GenerationName& other) {
-                  if (one.made != other.made) {
-                      return one.made > other.made;
-                  }
-                  if (one.file.size() != other.file.size()) {
-                      return one.file.size() > other.file.size();
-                  }
-                  return one.file > other.file;
-              });
-    return generations;
+    return newestFirst(std::move(generations), now);
 }
 
 bool otherNamesAreGenerations(const fs::path& store, const struct stat& status) {
@@ -247,8 +271,25 @@ std::size_t pruneGenerations(const fs::path& store, const DatabaseKey& key,
     }
     const fs::path folder = backupFolderOf(store);
     {
+        // The store's content must stay in a generation that is known to hold it. The retention
+        // keeps both candidates; a failure of the first is what is reported when neither holds it.
         const Connection current(store, key);
-        verifyCopyOf(current, folder / generations.front().file, key);
+        std::exception_ptr firstFailure;
+        bool verified = false;
+        for (const auto& latest : latestGenerations(generations, now)) {
+            try {
+                verifyCopyOf(current, folder / latest.file, key);
+                verified = true;
+                break;
+            } catch (const StoreError&) {
+                if (!firstFailure) {
+                    firstFailure = std::current_exception();
+                }
+            }
+        }
+        if (!verified && firstFailure) {
+            std::rethrow_exception(firstFailure);
+        }
     }
     std::size_t removed = 0;
     for (const auto& file : doomed) {
@@ -264,21 +305,29 @@ std::size_t pruneGenerations(const fs::path& store, const DatabaseKey& key,
 }
 
 std::optional<GenerationName> newestReadableGeneration(const fs::path& store,
-                                                       const DatabaseKey& key) {
-    for (auto& generation : listGenerations(store)) {
+                                                       const DatabaseKey& key,
+                                                       std::chrono::local_seconds now) {
+    std::optional<GenerationName> readable;
+    for (auto& generation : newestFirst(listGenerations(store), now)) {
         try {
             const Connection kept(backupFolderOf(store) / generation.file, key);
             checkIntegrity(kept, false);
-            return std::move(generation);
+            if (kept.queryInt64("SELECT count(*) FROM " +
+                                quoteIdentifier(std::string(kEntriesTable))) > 0) {
+                return std::move(generation);
+            }
+            if (!readable) {
+                readable = std::move(generation);
+            }
         } catch (const StoreError& error) {
-            // Naming an older one would be wrong when this one may open after all.
+            // Naming another one would be wrong when this one may open after all.
             if (error.cause() == StoreErrorCause::KeyForgotten) {
                 throw;
             }
-            // An older one may still open.
+            // Another one may still open.
         }
     }
-    return std::nullopt;
+    return readable;
 }
 
 void forgetLinkedGeneration(const fs::path& store) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "store/backups.h"
 #include "store/private_file.h"
@@ -56,14 +57,18 @@ Engine::Engine(const DatabaseKey& key, std::filesystem::path directory)
 
 void Engine::forgetDatabasePassword() {
     const std::filesystem::path store = pathOf(std::string(kStoreFileName));
-    try {
-        key_.deriveFor(store);
-        const auto generations = listGenerations(store);
-        if (!generations.empty()) {
-            key_.deriveFor(backupFolderOf(store) / generations.front().file);
+    // The store and the generations the content check compares it with, which a password change
+    // still does in this run.
+    std::vector<std::filesystem::path> files = {store};
+    for (const auto& generation : latestGenerations(listGenerations(store), clock_())) {
+        files.push_back(backupFolderOf(store) / generation.file);
+    }
+    for (const auto& file : files) {
+        try {
+            key_.deriveFor(file);
+        } catch (const StoreError&) {
+            // A file whose key cannot be derived is refused when it is opened, as before.
         }
-    } catch (const StoreError&) {
-        // A file whose key cannot be derived is refused when it is opened, as before.
     }
     key_.forgetPassword();
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -116,7 +117,10 @@ void replaceReadableStore(const Connection& source, const fs::path& copy, const 
     const auto before = listGenerations(store);
     const fs::path kept =
         keepGeneration(source, key, now, GenerationBytes{true, std::nullopt}, calls);
-    const bool made = before.empty() || kept.filename() != before.front().file;
+    // The one it returns may be any generation that held the store already, not only the first.
+    const bool made = std::none_of(before.begin(), before.end(), [&](const GenerationName& listed) {
+        return kept.filename() == listed.file;
+    });
     try {
         const ExclusiveTransaction locked(source);
         if (source.queryInt64("PRAGMA main.data_version") != version) {

@@ -16,6 +16,7 @@
 #include "reliability/committed_store.h"
 #include "reliability/harness_child.h"
 #include "store/backups.h"
+#include "store/connection.h"
 #include "store/engine.h"
 #include "store/list_mac.h"
 #include "store/schema.h"
@@ -134,8 +135,17 @@ class Harness {
         if (generations.empty()) {
             return;
         }
-        const auto readable = store::newestReadableGeneration(store, testKey());
-        if (!readable || readable->file != generations.front().file) {
+        // Opened directly: the way back a damaged store's message offers passes over an empty
+        // one, which the newest may well be.
+        bool opens = true;
+        try {
+            const store::Connection newest(store::backupFolderOf(store) / generations.front().file,
+                                           testKey());
+            store::checkIntegrity(newest, false);
+        } catch (const store::StoreError&) {
+            opens = false;
+        }
+        if (!opens) {
             figures_.failures.push_back("after a kill the newest generation " +
                                         generations.front().file + " does not open");
         }

@@ -32,6 +32,8 @@ using std::chrono::local_days;
 using std::chrono::local_seconds;
 
 const local_seconds kMonday = local_days{2026y / 1 / 5} + 9h;
+// A generation dated ahead of every clock the tests set.
+const std::filesystem::path kAhead = "Merkbox-Sicherungen/Merkbox-20270123-120000.mdb";
 
 struct stat statusOfFile(const std::filesystem::path& file) {
     struct stat status {};
@@ -227,6 +229,51 @@ TEST_P(StartupBackupsTest, AFailedRenameLeavesNoGenerationTiedToTheStore) {
     }
 }
 
+// A generation dated after the clock, as a clock set wrong once leaves it: an empty store of
+// 23 January 2027, stale since. The starts compare the store with the newest generation made and
+// prune after verifying it; the one dated ahead stays, beside the ten the rule keeps of one day.
+TEST_P(StartupBackupsTest, AGenerationDatedAfterNowStopsNeitherTheContentCheckNorThePrune) {
+    std::filesystem::create_directory("Merkbox-Sicherungen");
+    writeStore(kAhead, {});
+    for (int start = 0; start < 13; ++start) {
+        renameEntries("Stand " + std::to_string(start));
+        startAt(kMonday + std::chrono::hours{start});
+        EXPECT_EQ(generationFiles().size(), std::min(start + 2, 10 + 1)) << start;
+    }
+    const auto kept = generationFiles();
+    EXPECT_EQ(kept.front(), kAhead.filename().string());
+    EXPECT_EQ(readNames("Merkbox-Sicherungen/Merkbox-20260105-210000.mdb"),
+              std::vector<FieldValue>{"Stand 12"});
+    // Starts without a change keep nothing again.
+    startAt(kMonday + 13h);
+    startAt(kMonday + 14h);
+    EXPECT_EQ(generationFiles(), kept);
+    EXPECT_EQ(readNames(kAhead), std::vector<FieldValue>{});
+}
+
+// The clock was set back since the last start: the store holds what the newest generation dated
+// ahead holds. No start keeps it again, the prune verifies that generation, and an older one
+// dated ahead goes like any the rule does not keep.
+TEST_P(StartupBackupsTest, AStoreHeldByTheNewestGenerationDatedAfterNowIsNotKeptAgain) {
+    std::filesystem::create_directory("Merkbox-Sicherungen");
+    for (int hour = 0; hour < 12; ++hour) {
+        writeStore(std::filesystem::path("Merkbox-Sicherungen") /
+                       store::generationFileName(kMonday - 24h + std::chrono::hours{hour}),
+                   {{"Alt " + std::to_string(hour), "1", "2"}});
+    }
+    const std::filesystem::path olderAhead = "Merkbox-Sicherungen/Merkbox-20270101-120000.mdb";
+    writeStore(olderAhead, {{"Woanders", "1", "2"}});
+    std::filesystem::copy_file("Merkbox.mdb", kAhead);
+    startAt(kMonday);
+    startAt(kMonday + 1h);
+    auto expected = std::vector<std::string>{kAhead.filename().string()};
+    for (int hour = 11; hour >= 2; --hour) {
+        expected.push_back(store::generationFileName(kMonday - 24h + std::chrono::hours{hour}));
+    }
+    EXPECT_EQ(generationFiles(), expected);
+    EXPECT_EQ(readNames(kAhead), std::vector<FieldValue>{"Bank"});
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, StartupBackupsTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& system) {
                              return std::string(system.param ? "WithLinks" : "WithoutLinks");
@@ -250,7 +297,61 @@ TEST_F(GenerationListTest, LinksAreNoGenerations) {
     std::filesystem::create_symlink("../elsewhere/Merkbox-20260105-090000.mdb",
                                     "Merkbox-Sicherungen/Merkbox-20260106-090000.mdb");
     EXPECT_TRUE(store::listGenerations("Merkbox.mdb").empty());
-    EXPECT_FALSE(store::newestReadableGeneration("Merkbox.mdb", testKey()).has_value());
+    EXPECT_FALSE(store::newestReadableGeneration("Merkbox.mdb", testKey(), kMonday).has_value());
+}
+
+// The way back a damaged store's message names: the newest generation made that opens, passes
+// the quick check and holds entries. An empty one, or one dated after now, is named only where
+// nothing before it in that order holds entries.
+TEST_F(GenerationListTest, TheNewestReadableGenerationIsTheNewestMadeWithEntries) {
+    writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
+    std::filesystem::create_directory("Merkbox-Sicherungen");
+    const std::filesystem::path folder = "Merkbox-Sicherungen";
+    writeStore(folder / "Merkbox-20261201-083000.mdb",
+               {{"Bank", "1", "2"}, {"Mail", "3", "4"}, {"Club", "5", "6"}});
+    writeStore(folder / "Merkbox-20261202-083000.mdb", {});
+    writeBytes(folder / "Merkbox-20261203-083000.mdb", std::string(4096, 'x'));
+    writeStore(kAhead, {});
+    const local_seconds now = local_days{2026y / 12 / 14} + 20h;
+    const auto named = [&] {
+        const auto generation = store::newestReadableGeneration("Merkbox.mdb", testKey(), now);
+        return generation ? generation->file : std::string("(keine)");
+    };
+    EXPECT_EQ(named(), "Merkbox-20261201-083000.mdb");
+    // Dated ahead, with entries: after every one made, before every empty one.
+    std::filesystem::remove(kAhead);
+    writeStore(kAhead, {{"Bank", "1", "2"}});
+    std::filesystem::remove(folder / "Merkbox-20261201-083000.mdb");
+    EXPECT_EQ(named(), kAhead.filename().string());
+    // None with entries: the newest made that opens.
+    std::filesystem::remove(kAhead);
+    writeStore(kAhead, {});
+    EXPECT_EQ(named(), "Merkbox-20261202-083000.mdb");
+}
+
+// A restore that fails once the store was found kept already, in the newest generation made,
+// while one dated ahead lies beside it: the generation that held the store was not the
+// restore's to remove.
+TEST_F(GenerationListTest, AFailedRestoreKeepsTheGenerationThatHeldTheStore) {
+    writeStore("Merkbox.mdb", {{"Bank", "DE00 1234", "4711"}});
+    std::filesystem::create_directory("Merkbox-Sicherungen");
+    const std::filesystem::path older = "Merkbox-Sicherungen/Merkbox-20260101-080000.mdb";
+    writeStore(older, {{"Alt", "1", "2"}});
+    std::filesystem::copy_file("Merkbox.mdb", "Merkbox-Sicherungen/Merkbox-20260104-080000.mdb");
+    writeStore(kAhead, {});
+    const auto before = folderContents(".");
+    EXPECT_EQ(causeOf([&] {
+                  store::restoreGeneration(
+                      "Merkbox.mdb", older, testKey(), kMonday, store::PlacementCalls::system(),
+                      [](store::RestoreStep step) {
+                          if (step == store::RestoreStep::Rename) {
+                              throw store::StoreError(store::StoreErrorCause::Io, "Merkbox.mdb",
+                                                      "injected");
+                          }
+                      });
+              }),
+              store::StoreErrorCause::Io);
+    EXPECT_EQ(folderContents("."), before);
 }
 
 class StartupAfterAKillTest : public TempWorkingDirTest {};
@@ -337,6 +438,29 @@ TEST_F(ForgottenPasswordBackupsTest, TheNewestGenerationOfAnotherSaltIsStillComp
     }
 }
 
+// Beside it one dated after now, of another salt again: the run keeps the keys of both
+// generations the content check compares with, so a password change finds the store kept in
+// either and keeps no second one.
+TEST_F(ForgottenPasswordBackupsTest, TheKeysKeptAreThoseOfTheGenerationsComparedWith) {
+    for (const bool storeAsAhead : {false, true}) {
+        SCOPED_TRACE(storeAsAhead ? "the store as the one dated ahead" : "as the newest made");
+        std::filesystem::remove_all("Merkbox-Sicherungen");
+        std::filesystem::create_directory("Merkbox-Sicherungen");
+        const auto newest = generation("20260104-080000");
+        const auto ahead = generation("20270123-120000");
+        executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Gestern'");
+        copyWithItsOwnSalt("Merkbox.mdb", newest, 0x21);
+        executeSql("Merkbox.mdb", "UPDATE Haupt SET name = 'Morgen'");
+        copyWithItsOwnSalt("Merkbox.mdb", ahead, 0x22);
+        executeSql("Merkbox.mdb", std::string("UPDATE Haupt SET name = '") +
+                                      (storeAsAhead ? "Morgen" : "Gestern") + "'");
+        const auto engine = startAndForget(kMonday, false);
+        EXPECT_EQ(store::keepGeneration("Merkbox.mdb", engine->databaseKey(), kMonday + 1h),
+                  storeAsAhead ? ahead : newest);
+        EXPECT_EQ(generationFiles().size(), 2u);
+    }
+}
+
 // An older generation the start did not meet is refused by this run, and so is a store whose
 // salt it does not know, without a change to any file: neither is taken for one that does not
 // open. The next run, which `merkbox --restore` is, restores it.
@@ -367,7 +491,7 @@ TEST_F(ForgottenPasswordBackupsTest, AnOlderGenerationOfAnotherSaltIsRestoredByT
                                            store::PlacementCalls::system());
               }),
               store::StoreErrorCause::KeyForgotten);
-    EXPECT_EQ(causeOf([&] { store::newestReadableGeneration("Merkbox.mdb", olderOnly); }),
+    EXPECT_EQ(causeOf([&] { store::newestReadableGeneration("Merkbox.mdb", olderOnly, now); }),
               store::StoreErrorCause::KeyForgotten);
     EXPECT_EQ(folderContents("."), before);
 

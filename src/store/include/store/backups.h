@@ -37,8 +37,9 @@ struct GenerationBytes {
 // backup folder (made with mode 0700, owner and group as the store's, if missing). A copy gets
 // permissions no wider than 0600 and the store's, and is flushed and verified against the store
 // (it opens with the key, passes the full integrity check and holds the same records) before it
-// gets its name. Nothing is made when the newest generation holds the same content: then that
-// one is returned. The caller holds the folder lock, and no one writes the store meanwhile.
+// gets its name. Nothing is made when the newest generation made, or else the newest one dated
+// after `now`, holds the same content (see latestGenerations): then that one is returned. The
+// caller holds the folder lock, and no one writes the store meanwhile.
 std::filesystem::path keepGeneration(const Connection& store, const DatabaseKey& key,
                                      std::chrono::local_seconds now, const GenerationBytes& bytes,
                                      const PlacementCalls& calls = PlacementCalls::system());
@@ -47,16 +48,25 @@ std::filesystem::path keepGeneration(const std::filesystem::path& store, const D
                                      std::chrono::local_seconds now,
                                      const PlacementCalls& calls = PlacementCalls::system());
 
-// The store's generations, newest first.
+// The store's generations, by the dates in their names, newest first; none where the backup
+// folder is missing or cannot be read, so that a start goes on. Which of them counts as the
+// newest, with one dated after now among them, newestFirst tells.
 std::vector<GenerationName> listGenerations(const std::filesystem::path& store);
+// The same for a listing the user asked for, in the order of newestFirst: a backup folder that
+// exists but cannot be read, or a generation in it that cannot be looked at, is a StoreError
+// (FolderAccessDenied or FolderUnreadable) naming the folder, not an empty list.
+std::vector<GenerationName> listGenerationsToShow(const std::filesystem::path& store,
+                                                  std::chrono::local_seconds now);
 
 // Whether every name of the file other than the store's own is one of its generations: what a
 // compaction that ended between linking the generation and renaming leaves.
 bool otherNamesAreGenerations(const std::filesystem::path& store, const struct stat& status);
 
-// Removes the generations the retention does not keep, but only once the newest one is verified
-// against the store (it opens with the key, passes the full integrity check and holds the same
-// records); returns how many went.
+// Removes the generations the retention does not keep (generationsToPrune), but only once the
+// generation that holds the store's content is verified against it (it opens with the key, passes
+// the full integrity check and holds the same records): the newest one made, or else the newest
+// one dated after `now`. With neither, nothing goes and the first one's failure is thrown.
+// Returns how many went.
 std::size_t pruneGenerations(const std::filesystem::path& store, const DatabaseKey& key,
                              std::chrono::local_seconds now);
 
@@ -70,8 +80,11 @@ std::filesystem::path keepUnreadableStore(const std::filesystem::path& store,
                                           std::chrono::local_seconds now,
                                           const PlacementCalls& calls);
 
-// The newest generation that opens with the key and passes the quick integrity check.
+// The way back from a store that no longer opens: the first generation in the order of
+// newestFirst that opens with the key, passes the quick integrity check and holds entries; where
+// none holds any, the first that opens and passes. An empty one is seldom the state wanted back.
 std::optional<GenerationName> newestReadableGeneration(const std::filesystem::path& store,
-                                                       const DatabaseKey& key);
+                                                       const DatabaseKey& key,
+                                                       std::chrono::local_seconds now);
 
 }  // namespace merkbox::store

@@ -44,10 +44,11 @@ class Engine {
     const DatabaseKey& databaseKey() const { return key_; }
 
     // Wipes the database password once the start has opened the store and dealt with its
-    // generations; only the keys derived by then are kept. Before that, it derives the key of the
-    // newest generation, whose salt the start may not have met (a compaction skipped, a
-    // generation of an earlier version): a password change compares the store with it. Files
-    // of any other salt are refused from then on (StoreErrorCause::KeyForgotten).
+    // generations; only the keys derived by then are kept. Before that, it derives the keys of
+    // the generations a password change compares the store with (latestGenerations: the newest
+    // made, and the newest dated after now), whose salt the start may not have met (a compaction
+    // skipped, a generation of an earlier version). Files of any other salt are refused from
+    // then on (StoreErrorCause::KeyForgotten).
     void forgetDatabasePassword();
 
     // Checks that the folder can be opened and still exists; a StoreError naming the folder in
