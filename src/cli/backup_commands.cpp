@@ -43,7 +43,12 @@ ExitCode listBackups(CommandContext& context) {
     }
     for (const auto& backup : backups) {
         context.out << backup.file << "  " << dateAndTime(backup.made) << "  "
-                    << entryCount(backup.entries) << "\n";
+                    << entryCount(backup.entries);
+        // Listed after the others: why it is not the newest, though its date is the latest.
+        if (backup.datedAhead) {
+            context.out << "  (Datum liegt in der Zukunft)";
+        }
+        context.out << "\n";
     }
     return ExitCode::Success;
 }

@@ -29,11 +29,13 @@ std::vector<BackupInfo> Session::backups() {
     // A folder that is gone or cannot be read is said to be so, not taken for one without backups.
     engine_->checkFolder();
     const std::filesystem::path store = engine_->pathOf(std::string(store::kStoreFileName));
+    const auto now = engine_->now();
     std::vector<BackupInfo> found;
-    for (const auto& generation : store::listGenerations(store)) {
+    for (const auto& generation : store::listGenerationsToShow(store, now)) {
         found.push_back(BackupInfo{
             generation.file, generation.made,
-            entriesIn(store::backupFolderOf(store) / generation.file, engine_->databaseKey())});
+            entriesIn(store::backupFolderOf(store) / generation.file, engine_->databaseKey()),
+            generation.made > now});
     }
     return found;
 }

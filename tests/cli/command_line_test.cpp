@@ -179,6 +179,36 @@ TEST_F(BackupCommandsTest, ListsTheGenerationsNewestFirst) {
               "Merkbox-20261130-120000.mdb  30.11.2026 12:00:00  nicht lesbar\n");
 }
 
+// A generation dated after the clock, as a clock set wrong once or another computer leaves it:
+// it is listed after those made, with a note, since the newest is the one made last.
+TEST_F(BackupCommandsTest, AGenerationDatedAfterNowIsListedLastAndMarked) {
+    threeStarts();
+    writeStore("Merkbox-Sicherungen/Merkbox-20990123-120000.mdb", {});
+    const Outcome listed = run({"--backups"});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(listed.out,
+              "Merkbox-20261203-083507.mdb  03.12.2026 08:35:07  2 Einträge\n"
+              "Merkbox-20261202-083000.mdb  02.12.2026 08:30:00  2 Einträge\n"
+              "Merkbox-20261201-083000.mdb  01.12.2026 08:30:00  1 Eintrag\n"
+              "Merkbox-20990123-120000.mdb  23.01.2099 12:00:00  0 Einträge  (Datum liegt in der "
+              "Zukunft)\n");
+}
+
+// A backup folder that cannot be read is not taken for one without backups.
+TEST_F(BackupCommandsTest, ABackupFolderThatCannotBeReadIsSaidToBeSo) {
+    threeStarts();
+    const std::string result = runUnprivileged(Handover::FolderAndFiles, [] {
+        ::chmod("Merkbox-Sicherungen", 0300);
+        const Outcome listed = run({"--backups"});
+        ::chmod("Merkbox-Sicherungen", 0700);
+        return std::to_string(listed.code) + " " + listed.out + listed.err;
+    });
+    EXPECT_EQ(result, "1 merkbox: Der Ordner „" +
+                          (std::filesystem::current_path() / "Merkbox-Sicherungen").string() +
+                          "“ kann nicht gelesen werden: Es fehlt die Berechtigung dafür.\n");
+}
+
 TEST_F(BackupCommandsTest, AFolderWithoutGenerationsSaysSo) {
     const Outcome listed = run({"--backups"});
     EXPECT_EQ(listed.code, 0);

@@ -45,6 +45,9 @@ struct BackupInfo {
     std::chrono::local_seconds made;
     // How many entries it holds; nothing when it does not open with the database key.
     std::optional<std::int64_t> entries;
+    // Dated after now: the clock was wrong when it was made, or it came from another computer.
+    // Such generations follow the others in the list, since when they were made is not known.
+    bool datedAhead = false;
 };
 
 enum class RestoreResult {
@@ -82,8 +85,8 @@ class Session {
     // The stored password record as the password windows read it; empty for none.
     std::string storedPasswordRecord();
 
-    // The file name of the newest backup generation of the store that opens with the database
-    // key and passes the quick integrity check; empty when there is none.
+    // The file name of the backup generation a damaged store's message offers
+    // (store::newestReadableGeneration, on the engine's clock); empty when there is none.
     std::string newestReadableBackup();
 
     // Whether the store file exists (a link to one counts).
@@ -151,7 +154,8 @@ class Session {
         return addEntries(std::span<const store::PlainEntry>(entries));
     }
 
-    // The store's backup generations, newest first, with their entries counted.
+    // The store's backup generations, newest first as store::newestFirst orders them, with
+    // their entries counted. A backup folder that cannot be read is a StoreError naming it.
     std::vector<BackupInfo> backups();
     // Puts a generation in the store's place once it is known to be one and to open; the store
     // as it was becomes a generation first. Refused with InUse while another Merkbox has it
