@@ -56,7 +56,8 @@ ExitCode listBackups(CommandContext& context) {
 ExitCode restoreBackup(const std::string& name, CommandContext& context) {
     const auto opened = context.openSession();
     session::Session& session = *opened;
-    switch (session.restoreBackup(name)) {
+    const session::RestoreResult result = session.restoreBackup(name);
+    switch (result) {
         case session::RestoreResult::NotAGeneration:
             throw CompleteFailure(quoted(name) +
                                   " ist keine Sicherung. Die Sicherungen listet „merkbox "
@@ -65,11 +66,16 @@ ExitCode restoreBackup(const std::string& name, CommandContext& context) {
             throw CommandFailure("Die Sicherung " + quoted(name) +
                                  " lässt sich nicht öffnen oder ist beschädigt.");
         case session::RestoreResult::Restored:
+        case session::RestoreResult::RestoredWhereNoStoreWas:
             break;
     }
     context.out << "Die Sicherung " << quoted(name)
                 << " ist wiederhergestellt. Sie öffnet sich mit dem Master-Passwort, das galt, als "
-                   "sie angelegt wurde.\nDer Stand davor ist selbst als Sicherung aufbewahrt.\n";
+                   "sie angelegt wurde.\n"
+                << (result == session::RestoreResult::Restored
+                        ? "Der Stand davor ist selbst als Sicherung aufbewahrt.\n"
+                        : "Vorher gab es keine Datei „Merkbox.mdb“; es war also nichts "
+                          "aufzubewahren.\n");
     return ExitCode::Success;
 }
 

@@ -89,6 +89,8 @@ bool Session::holdFolder() {
         }
         return false;
     }
+    // No other Merkbox can be restoring now.
+    engine_->takeUpRestoredCopy(std::string(store::kStoreFileName));
     return true;
 }
 

@@ -57,8 +57,8 @@ RestoreResult Session::restoreBackup(const std::string& name) {
     } catch (const store::StoreError&) {
         return RestoreResult::Unreadable;
     }
-    engine_->RestoreGeneration(std::string(store::kStoreFileName), name);
-    return RestoreResult::Restored;
+    const auto kept = engine_->RestoreGeneration(std::string(store::kStoreFileName), name);
+    return kept ? RestoreResult::Restored : RestoreResult::RestoredWhereNoStoreWas;
 }
 
 }  // namespace merkbox::session

@@ -16,6 +16,7 @@
 #include "store/backups.h"
 #include "store/connection.h"
 #include "store/private_file.h"
+#include "store/restored_copy.h"
 #include "store/same_content.h"
 #include "store/schema.h"
 #include "store/store_error.h"
@@ -106,6 +107,17 @@ bool keepGenerationIfPossible(const Connection& source, const fs::path& copy,
     }
 }
 
+// Taken up before the prune could remove the generation it is a copy of; one that cannot be
+// taken up now waits for a later start.
+void takeUpRestoredCopyIfPossible(const fs::path& store, const DatabaseKey& key,
+                                  const BackupPlan& backup) {
+    try {
+        takeUpRestoredCopy(store, key, backup.now, backup.calls);
+    } catch (const StoreError&) {
+        // Nothing of the compaction depends on it.
+    }
+}
+
 // The compaction is done; old generations that cannot go now go at a later start.
 void pruneIfPossible(const fs::path& store, const DatabaseKey& key,
                      std::chrono::local_seconds now) {
@@ -144,6 +156,9 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
         checkStore(source, IntegrityCheck::Quick);
         step(CompactionStep::RemoveStaleCopy);
         removeStaleCopy(copy);
+        if (backup) {
+            takeUpRestoredCopyIfPossible(store, key, *backup);
+        }
         copyBegun = true;
         step(CompactionStep::WriteCopy);
         const std::int64_t copiedVersion = writeCopy(source, copy, key);

@@ -11,6 +11,7 @@
 
 #include "store/backups.h"
 #include "store/private_file.h"
+#include "store/restored_copy.h"
 #include "store/schema.h"
 #include "store/store_error.h"
 #include "store/stray_journal.h"
@@ -125,7 +126,8 @@ void Engine::CompactDatabase(const std::string& source, const std::string& desti
     lock.release();
 }
 
-void Engine::RestoreGeneration(const std::string& store, const std::string& generation) {
+std::optional<std::filesystem::path> Engine::RestoreGeneration(const std::string& store,
+                                                               const std::string& generation) {
     DirectoryLock& lock = lockFor(pathOf(store));
     if (lock.mode() == DirectoryLock::Mode::Shared) {
         throw StoreError(StoreErrorCause::InUse, pathOf(store), "open in this program");
@@ -133,14 +135,16 @@ void Engine::RestoreGeneration(const std::string& store, const std::string& gene
     if (!lock.tryExclusive()) {
         throw StoreError(StoreErrorCause::InUse, pathOf(store), "open in another program");
     }
+    std::optional<std::filesystem::path> kept;
     try {
-        restoreGeneration(pathOf(store), backupFolderOf(pathOf(store)) / generation, key_, clock_(),
-                          placementCalls_, restoreHook_);
+        kept = restoreGeneration(pathOf(store), backupFolderOf(pathOf(store)) / generation, key_,
+                                 clock_(), placementCalls_, restoreHook_);
     } catch (...) {
         lock.release();
         throw;
     }
     lock.release();
+    return kept;
 }
 
 bool Engine::isOpenElsewhere(const std::string& store) {
@@ -158,6 +162,24 @@ bool Engine::isOpenElsewhere(const std::string& store) {
 void Engine::holdFolder(const std::string& store) {
     if (!lockFor(pathOf(store)).hold()) {
         throw StoreError(StoreErrorCause::InUse, pathOf(store), "open in another program");
+    }
+}
+
+void Engine::takeUpRestoredCopy(const std::string& store) {
+    try {
+        DirectoryLock& lock = lockFor(pathOf(store));
+        // A shared lock means this run has the store open, and cannot be made exclusive.
+        if (lock.mode() == DirectoryLock::Mode::Shared || !lock.tryExclusive()) {
+            return;
+        }
+        try {
+            store::takeUpRestoredCopy(pathOf(store), key_, clock_(), placementCalls_);
+        } catch (const StoreError&) {
+            // Left where it is, for a later run; nothing depends on it.
+        }
+        lock.release();
+    } catch (const StoreError&) {
+        // A folder that cannot be locked now is taken up by a later run.
     }
 }
 

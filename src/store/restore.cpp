@@ -16,6 +16,7 @@
 #include "store/backups.h"
 #include "store/connection.h"
 #include "store/private_file.h"
+#include "store/restored_copy.h"
 #include "store/same_content.h"
 #include "store/schema.h"
 #include "store/store_error.h"
@@ -82,8 +83,7 @@ void takeStoresPlace(const fs::path& copy, const CurrentStore& current) {
 }
 
 fs::path copyBeside(const fs::path& store, const fs::path& generation, const DatabaseKey& key) {
-    fs::path copy = store.string() + ".wiederhergestellt";
-    ::unlink(copy.c_str());
+    fs::path copy = restoredCopyOf(store);
     try {
         copyPrivateFile(generation, copy);
         const Connection kept(generation, key);
@@ -108,15 +108,14 @@ void renameOver(const fs::path& copy, const fs::path& store) {
 
 // The store opens: it becomes a generation through SQLite, and is replaced under SQLite's
 // EXCLUSIVE lock, unless another program wrote it since.
-void replaceReadableStore(const Connection& source, const fs::path& copy, const DatabaseKey& key,
-                          std::chrono::local_seconds now, const PlacementCalls& calls,
-                          const RestoreHook& step) {
+fs::path replaceReadableStore(const Connection& source, const fs::path& copy,
+                              const DatabaseKey& key, std::chrono::local_seconds now,
+                              const PlacementCalls& calls, const RestoreHook& step) {
     const fs::path& store = source.file();
     const std::int64_t version = source.queryInt64("PRAGMA main.data_version");
     step(RestoreStep::KeepCurrentStore);
     const auto before = listGenerations(store);
-    const fs::path kept =
-        keepGeneration(source, key, now, GenerationBytes{true, std::nullopt}, calls);
+    fs::path kept = keepGeneration(source, key, now, GenerationBytes{true, std::nullopt}, calls);
     // The one it returns may be any generation that held the store already, not only the first.
     const bool made = std::none_of(before.begin(), before.end(), [&](const GenerationName& listed) {
         return kept.filename() == listed.file;
@@ -136,6 +135,36 @@ void replaceReadableStore(const Connection& source, const fs::path& copy, const 
         }
         throw;
     }
+    return kept;
+}
+
+// Nothing of SQLite has the store open here: it is kept as its bytes are, and a journal beside
+// it, which belongs to it and not to the restored file, set aside.
+std::optional<fs::path> replaceUnreadableStore(const fs::path& store, const fs::path& copy,
+                                               bool exists, std::chrono::local_seconds now,
+                                               const PlacementCalls& calls,
+                                               const RestoreHook& step) {
+    std::optional<fs::path> kept;
+    try {
+        if (exists) {
+            step(RestoreStep::KeepCurrentStore);
+            kept = keepUnreadableStore(store, now, calls);
+        }
+        setAsideJournalOf(store, calls);
+        step(RestoreStep::Rename);
+        if (exists) {
+            renameOver(copy, store);
+        } else if (!placeWithoutReplacing(copy, store, calls)) {
+            throw StoreError(StoreErrorCause::InUse, store, "made meanwhile; not replaced");
+        }
+    } catch (...) {
+        // The store keeps its bytes, so the generation made of them goes again.
+        if (kept) {
+            ::unlink(kept->c_str());
+        }
+        throw;
+    }
+    return kept;
 }
 
 }  // namespace
@@ -146,41 +175,27 @@ void checkGeneration(const fs::path& generation, const DatabaseKey& key) {
     checkStore(kept, IntegrityCheck::Skip);
 }
 
-void restoreGeneration(const fs::path& store, const fs::path& generation, const DatabaseKey& key,
-                       std::chrono::local_seconds now, const PlacementCalls& calls,
-                       const RestoreHook& hook) {
+std::optional<fs::path> restoreGeneration(const fs::path& store, const fs::path& generation,
+                                          const DatabaseKey& key, std::chrono::local_seconds now,
+                                          const PlacementCalls& calls, const RestoreHook& hook) {
     auto step = [&](RestoreStep next) {
         if (hook) {
             hook(next);
         }
     };
+    // The copy an earlier restore left is taken up first: the new copy takes its name.
+    takeUpRestoredCopy(store, key, now, calls);
     checkGeneration(generation, key);
     CurrentStore current = lookAtStore(store, key);
     step(RestoreStep::CopyGeneration);
     const fs::path copy = copyBeside(store, generation, key);
+    std::optional<fs::path> kept;
     try {
         takeStoresPlace(copy, current);
         if (current.connection) {
-            replaceReadableStore(*current.connection, copy, key, now, calls, step);
+            kept = replaceReadableStore(*current.connection, copy, key, now, calls, step);
         } else {
-            // Nothing of SQLite has the store open here: it is kept as its bytes are, and a
-            // journal beside it, which belongs to it and not to the restored file, set aside.
-            if (current.exists) {
-                step(RestoreStep::KeepCurrentStore);
-                keepUnreadableStore(store, now, calls);
-            }
-            setAsideJournalOf(store, calls);
-            step(RestoreStep::Rename);
-            if (current.exists) {
-                try {
-                    renameOver(copy, store);
-                } catch (...) {
-                    forgetLinkedGeneration(store);
-                    throw;
-                }
-            } else if (!placeWithoutReplacing(copy, store, calls)) {
-                throw StoreError(StoreErrorCause::InUse, store, "made meanwhile; not replaced");
-            }
+            kept = replaceUnreadableStore(store, copy, current.exists, now, calls, step);
         }
     } catch (...) {
         ::unlink(copy.c_str());
@@ -188,6 +203,7 @@ void restoreGeneration(const fs::path& store, const fs::path& generation, const 
     }
     current.connection.reset();
     flushDirectoryOf(store);
+    return kept;
 }
 
 }  // namespace merkbox::store

@@ -263,6 +263,22 @@ TEST_F(BackupCommandsTest, ARestoreReplacesADamagedOrMissingStore) {
     EXPECT_EQ(readEntries("Merkbox.mdb"), (std::vector<Entry>{kBank, kMail}));
 }
 
+// Where there was no store, nothing was there to keep, and the message does not claim otherwise.
+TEST_F(BackupCommandsTest, ARestoreWhereNoStoreWasSaysThatNothingWasKept) {
+    threeStarts();
+    std::filesystem::remove("Merkbox.mdb");
+    const auto before = store::listGenerations("Merkbox.mdb");
+    const std::string chosen = "Merkbox-20261202-083000.mdb";
+    const Outcome restored = run({"--restore", chosen});
+    EXPECT_EQ(restored.code, 0) << restored.err;
+    EXPECT_EQ(restored.out,
+              "Die Sicherung „" + chosen +
+                  "“ ist wiederhergestellt. Sie öffnet sich mit dem Master-Passwort, das galt, als "
+                  "sie angelegt wurde.\nVorher gab es keine Datei „Merkbox.mdb“; es war also "
+                  "nichts aufzubewahren.\n");
+    EXPECT_EQ(store::listGenerations("Merkbox.mdb").size(), before.size());
+}
+
 struct RefusedRestore {
     const char* name;
     const char* generation;

@@ -137,6 +137,75 @@ TEST_F(BackupKillTest, AnEndAtEveryStepLosesNothing) {
     expectNothingLost("the run after");
 }
 
+// Whether each state is the store's or a generation's.
+void expectEveryStateKept(const std::string& when) {
+    bool one = false;
+    bool two = false;
+    std::vector<std::filesystem::path> files = {"Merkbox.mdb"};
+    for (const auto& generation : store::listGenerations("Merkbox.mdb")) {
+        files.push_back(std::filesystem::path(store::kBackupFolderName) / generation.file);
+    }
+    for (const auto& file : files) {
+        try {
+            const auto entries = readEntries(file);
+            one = one || entries == kOne;
+            two = two || entries == kTwo;
+        } catch (const std::exception&) {
+            // A generation that does not open keeps no state.
+        }
+    }
+    EXPECT_TRUE(one && two) << when;
+}
+
+// A restore ends where it leaves its copy beside the store; then starts are killed at random
+// moments until one completes. Nothing is lost on the way, and the completed start leaves no
+// copy behind.
+TEST_F(BackupKillTest, StartsAfterACutOffRestoreLoseNothingAndLeaveNoCopy) {
+    constexpr int kRestores = 12;
+    const char* const restoredCopy = "Merkbox.mdb.wiederhergestellt";
+    const std::vector<store::RestoreStep> cutOffAt = {store::RestoreStep::KeepCurrentStore,
+                                                      store::RestoreStep::Rename};
+    prepareTwoStates();
+    std::mt19937 random(20261215);
+    int startKills = 0;
+    for (int restore = 0; restore < kRestores; ++restore) {
+        const auto step = cutOffAt[static_cast<std::size_t>(restore) % cutOffAt.size()];
+        const int status = runChild(
+            [&] {
+                startAndRestore([&](store::Engine& engine) {
+                    engine.setRestoreHook([&](store::RestoreStep now) {
+                        if (now == step) {
+                            ::_exit(0);
+                        }
+                    });
+                });
+            },
+            {});
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(std::filesystem::exists(restoredCopy)) << "restore " << restore;
+        // Longer and longer until a start gets through.
+        for (int start = 1;; ++start) {
+            const auto after = std::chrono::microseconds(
+                std::uniform_int_distribution<int>(100, 2000 * start)(random));
+            const int started = runChild([] { store::openStoreAtStartup(*testEngine()); }, after);
+            const std::string when =
+                "restore " + std::to_string(restore) + ", start " + std::to_string(start);
+            expectNothingLost(when);
+            expectEveryStateKept(when);
+            if (WIFEXITED(started)) {
+                ASSERT_EQ(WEXITSTATUS(started), 0) << when;
+                EXPECT_FALSE(std::filesystem::exists(restoredCopy)) << when;
+                break;
+            }
+            ++startKills;
+        }
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(startKills, 0) << "no start was killed";
+}
+
 // Starts and restores in turn, killed at random moments; after every kill nothing is lost and
 // the next run goes on.
 TEST_F(BackupKillTest, RandomKillsDuringStartsAndRestoresLoseNothing) {

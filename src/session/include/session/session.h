@@ -51,9 +51,10 @@ struct BackupInfo {
 };
 
 enum class RestoreResult {
-    Restored,
-    NotAGeneration,  // the name is not one of the store's generations
-    Unreadable,      // it does not open or is damaged; nothing was changed
+    Restored,                 // the store as it was is a generation now
+    RestoredWhereNoStoreWas,  // there was no store to keep
+    NotAGeneration,           // the name is not one of the store's generations
+    Unreadable,               // it does not open or is damaged; nothing was changed
 };
 
 // One run's work on the store, without any window: the engine with its database key, the vault
@@ -96,7 +97,8 @@ class Session {
 
     // Keeps every other Merkbox out of the store's folder until the session ends, for a command
     // that must not work beside the windows; false while another one has the store open. Taken
-    // before any question is asked, so that nothing can come in between.
+    // before any question is asked, so that nothing can come in between. The copy a restore that
+    // was cut off left beside the store is taken up then (see store::takeUpRestoredCopy).
     bool holdFolder();
 
     // Opens the vault when the password opens the stored verifier; the vault keeps that verifier.

@@ -47,7 +47,8 @@ struct BackupPlan {
 // With a backup plan, the store's file becomes a generation (see keepGeneration) just before the
 // rename, under the same lock; a generation that cannot be made leaves the compaction to go on
 // without one, since the copy holds the same content. A store whose other names are all its own
-// generations is replaced as any other.
+// generations is replaced as any other. Before that, the copy a restore that was cut off left is
+// taken up with the stale copy (see takeUpRestoredCopy), unless it cannot be now.
 void compactStore(const std::filesystem::path& store, const std::filesystem::path& copy,
                   const DatabaseKey& key, const CompactionHook& hook,
                   const std::optional<BackupPlan>& backup = std::nullopt);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "store/backups.h"
@@ -62,9 +63,11 @@ class Engine {
     void CompactDatabase(const std::string& source, const std::string& destination);
 
     // Puts the generation (a file name in the backup folder) in the store's place, the store
-    // becoming a generation first (see restoreGeneration). Refused with InUse while another
-    // running Merkbox has the store open.
-    void RestoreGeneration(const std::string& store, const std::string& generation);
+    // becoming a generation first (see restoreGeneration), and returns that generation; nothing
+    // where there was no store. Refused with InUse while another running Merkbox has the store
+    // open.
+    std::optional<std::filesystem::path> RestoreGeneration(const std::string& store,
+                                                           const std::string& generation);
     // Lets tests make a step of a restore fail.
     void setRestoreHook(RestoreHook hook) { restoreHook_ = std::move(hook); }
 
@@ -74,6 +77,10 @@ class Engine {
     // Holds the store's folder exclusively for the engine's lifetime (see DirectoryLock::hold);
     // InUse while another running Merkbox has the store open.
     void holdFolder(const std::string& store);
+    // Takes up the copy a restore that was cut off left beside the store (see
+    // takeUpRestoredCopy), where no other running Merkbox has the folder and this engine has no
+    // file of it open; one that cannot be taken up now is left for a later run.
+    void takeUpRestoredCopy(const std::string& store);
 
     // Creates a fresh store under the name, atomically: it is written and flushed under a
     // temporary name and then put in place without replacing anything (see

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "store/database_key.h"
 #include "store/placement.h"
@@ -22,15 +23,20 @@ using RestoreHook = std::function<void(RestoreStep step)>;
 void checkGeneration(const std::filesystem::path& generation, const DatabaseKey& key);
 
 // Puts a generation in the store's place and keeps it as it was. First the generation is copied
-// beside the store, flushed and verified against it; then the store as it is becomes a generation
-// itself (made at `now`; a store that no longer opens is kept byte for byte); then the copy takes
-// the store's name, its owner, group and permissions in one rename. A store that another program
-// reads or writes meanwhile is not replaced (InUse), nor one that is a link or has names other
-// than its own generations. Where the store is missing, the copy takes the free name. Any failure
-// leaves the store and every generation as they were. The caller holds the folder lock
-// exclusively.
-void restoreGeneration(const std::filesystem::path& store, const std::filesystem::path& generation,
-                       const DatabaseKey& key, std::chrono::local_seconds now,
-                       const PlacementCalls& calls, const RestoreHook& hook = {});
+// beside the store (restoredCopyOf; a copy an earlier restore left there is taken up before, see
+// takeUpRestoredCopy), flushed and verified against it; then the store as it is becomes a
+// generation itself (made at `now`; a store that no longer opens is kept byte for byte); then the
+// copy takes the store's name, its owner, group and permissions in one rename. A store that
+// another program reads or writes meanwhile is not replaced (InUse), nor one that is a link or
+// has names other than its own generations. Where the store is missing, the copy takes the free
+// name. Any failure leaves the store and every generation as they were. The caller holds the
+// folder lock exclusively. Returns the generation that holds the store as it was; nothing where
+// there was no store.
+std::optional<std::filesystem::path> restoreGeneration(const std::filesystem::path& store,
+                                                       const std::filesystem::path& generation,
+                                                       const DatabaseKey& key,
+                                                       std::chrono::local_seconds now,
+                                                       const PlacementCalls& calls,
+                                                       const RestoreHook& hook = {});
 
 }  // namespace merkbox::store
