@@ -1,7 +1,6 @@
 #include "main_window/entry_list.h"
 #include "main_window/form_merkbox.h"
 #include "store/schema.h"
-#include "texts/store_error_text.h"
 #include "ui/error_modes.h"
 #include "ui/host.h"
 
@@ -16,17 +15,14 @@ bool isSentinel(const store::FieldValue& password) {
 }  // namespace
 
 // Start-up: every step is tried and a failing one skipped, except that a store which cannot be
-// opened or read ends the program with one message naming the file and the cause.
+// opened or read ends the program with a message naming the file and the cause, unless a
+// generation is put in its place.
 void FormMerkbox::Form_Load() {
     std::optional<store::Database> database;
     try {
         database.emplace(session_.open());
     } catch (const store::StoreError& error) {
-        host().messageBox(texts::storeErrorText(error) +
-                              texts::restoreHintText(session_.newestReadableBackup()) +
-                              "\r\n\r\nMerkbox wird beendet.",
-                          ui::Buttons::Ok, ui::Icon::Stop);
-        host().end();
+        database.emplace(openRestoredStore(error));
     }
     ui::attempt([&] { Daten1.Refresh(); });
     ui::attempt([&] { Daten2.Refresh(); });

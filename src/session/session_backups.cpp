@@ -23,6 +23,23 @@ std::optional<std::int64_t> entriesIn(const std::filesystem::path& generation,
     }
 }
 
+// Failures of the store's content, which a restore replaces; the others lie in the folder, in
+// another program or in the setting, and would meet the restored store as well.
+bool restoreMends(store::StoreErrorCause cause) {
+    switch (cause) {
+        case store::StoreErrorCause::CannotDecrypt:
+        case store::StoreErrorCause::Damaged:
+        case store::StoreErrorCause::NotAMerkboxStore:
+        case store::StoreErrorCause::NoPasswordRecord:
+        case store::StoreErrorCause::PasswordNull:
+        case store::StoreErrorCause::SecretsWithoutPassword:
+        case store::StoreErrorCause::NotText:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::vector<BackupInfo> Session::backups() {
@@ -59,6 +76,41 @@ RestoreResult Session::restoreBackup(const std::string& name) {
     }
     const auto kept = engine_->RestoreGeneration(std::string(store::kStoreFileName), name);
     return kept ? RestoreResult::Restored : RestoreResult::RestoredWhereNoStoreWas;
+}
+
+std::optional<BackupInfo> Session::backupForFailedStart(const store::StoreError& failure) {
+    if (!restoreMends(failure.cause())) {
+        return std::nullopt;
+    }
+    const std::string newest = newestReadableBackup();
+    if (newest.empty()) {
+        return std::nullopt;
+    }
+    const std::filesystem::path store = engine_->pathOf(std::string(store::kStoreFileName));
+    for (const auto& generation : store::listGenerations(store)) {
+        if (generation.file == newest) {
+            return BackupInfo{
+                generation.file, generation.made,
+                entriesIn(store::backupFolderOf(store) / generation.file, engine_->databaseKey())};
+        }
+    }
+    return std::nullopt;
+}
+
+RestoreResult Session::restoreAtStart(const std::string& name) {
+    const std::string store(store::kStoreFileName);
+    // Nothing of the store stays open, or the folder would stay shared.
+    database_.reset();
+    engine_->releaseFolder(store);
+    RestoreResult result = RestoreResult::Unreadable;
+    try {
+        result = restoreBackup(name);
+    } catch (...) {
+        engine_->releaseFolder(store);
+        throw;
+    }
+    engine_->releaseFolder(store);
+    return result;
 }
 
 }  // namespace merkbox::session

@@ -145,4 +145,9 @@ void DirectoryLock::release() {
     mode_ = Mode::None;
 }
 
+void DirectoryLock::letGo() {
+    held_ = false;
+    release();
+}
+
 }  // namespace merkbox::store

@@ -165,6 +165,15 @@ void Engine::holdFolder(const std::string& store) {
     }
 }
 
+void Engine::releaseFolder(const std::string& store) {
+    for (const auto& [file, connection] : connections_) {
+        if (!connection.expired()) {
+            return;
+        }
+    }
+    lockFor(pathOf(store)).letGo();
+}
+
 void Engine::takeUpRestoredCopy(const std::string& store) {
     try {
         DirectoryLock& lock = lockFor(pathOf(store));

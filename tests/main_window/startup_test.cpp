@@ -378,23 +378,5 @@ TEST_F(EndingStartTest, CompactionThatNeverEndsIsReportedForTheStore) {
               "Merkbox wird beendet.");
 }
 
-// A store that no longer opens points to the way back: the newest generation that opens, and the
-// command that restores it. One that does not open is passed over.
-TEST_F(EndingStartTest, ADamagedStoreNamesTheNewestGenerationThatOpens) {
-    writeStore("Merkbox.mdb", {{"Bank", "1", "2"}});
-    std::filesystem::create_directory("Merkbox-Sicherungen");
-    std::filesystem::copy_file("Merkbox.mdb", "Merkbox-Sicherungen/Merkbox-20261201-083000.mdb");
-    writeBytes("Merkbox-Sicherungen/Merkbox-20261202-083000.mdb", std::string(4096, 'x'));
-    writeBytes("Merkbox.mdb", std::string(8192, 'D'));
-    const std::string message = messageOfEndingStart([&] { restart(); });
-    EXPECT_EQ(message,
-              "Die Datei „Merkbox.mdb“ kann nicht entschlüsselt werden: Das Datenbank-Passwort "
-              "ist falsch, oder die Datei ist beschädigt oder keine Merkbox-Datei.\r\n\r\nDie "
-              "neueste lesbare Sicherung ist „Merkbox-20261201-083000.mdb“. Mit dem Befehl "
-              "„merkbox --restore Merkbox-20261201-083000.mdb“ wird sie wiederhergestellt; sie "
-              "öffnet sich mit dem Master-Passwort, das galt, als sie angelegt wurde.\r\n\r\n"
-              "Merkbox wird beendet.");
-}
-
 }  // namespace
 }  // namespace merkbox::testing

@@ -25,10 +25,14 @@ void WindowsTest::SetUp() {
     windows_->session.vault().setCostForTests(kTestCost);
 }
 
-void WindowsTest::restart(std::unique_ptr<store::Engine> engine) {
+void WindowsTest::restart(std::unique_ptr<store::Engine> engine,
+                          const std::vector<ui::Answer>& answers) {
     windows_.reset();
     host.checkEveryAnswerTaken();
     host = FakeHost();
+    for (const ui::Answer answer : answers) {
+        host.answer(answer);
+    }
     windows_ = std::make_unique<WindowSet>(host, std::move(engine));
     windows_->session.vault().setCostForTests(kTestCost);
     start();

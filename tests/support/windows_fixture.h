@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/fake_host.h"
 #include "support/store_fixture.h"
@@ -23,8 +24,9 @@ class WindowsTest : public TempWorkingDirTest {
     // Starts the program as main() does: loads and shows the main window.
     void start();
     // Ends this run's windows and starts the program again on the same working directory, with
-    // an engine the test may have prepared.
-    void restart(std::unique_ptr<store::Engine> engine = testEngine());
+    // an engine the test may have prepared and the answers to the questions the start asks.
+    void restart(std::unique_ptr<store::Engine> engine = testEngine(),
+                 const std::vector<ui::Answer>& answers = {});
     // Types text into a box key by key, as a user would.
     static void type(ui::TextBox& box, const std::string& text);
 

@@ -148,6 +148,12 @@ class FormMerkbox : public ui::Form {
     void decideSaveButton();
     // Reports a save that did not reach the store.
     void reportFailedSave(const store::StoreError& error);
+
+    // A start whose store did not open ends with the failure, unless a generation can take the
+    // store's place and the user wants it to: then it is restored and the store opened again.
+    store::Database openRestoredStore(const store::StoreError& failure);
+    // Tells why the start cannot go on, and ends the program.
+    [[noreturn]] void endStart(const std::string& text);
 };
 
 }  // namespace merkbox::main_window

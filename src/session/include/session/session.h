@@ -15,6 +15,7 @@
 #include "store/list_mac.h"
 #include "store/record_source.h"
 #include "store/seal_check.h"
+#include "store/store_error.h"
 #include "store/vault.h"
 
 namespace merkbox::session {
@@ -163,6 +164,16 @@ class Session {
     // as it was becomes a generation first. Refused with InUse while another Merkbox has it
     // open; a failed step is a StoreError and leaves the store as it was.
     RestoreResult restoreBackup(const std::string& name);
+
+    // The way back from a start whose store did not open: the newest readable generation (see
+    // newestReadableBackup), where the failure lies in the store's content, which a restore
+    // replaces; nothing where there is none, or where the failure lies in the folder, in another
+    // program or in the setting, which a restore cannot mend.
+    std::optional<BackupInfo> backupForFailedStart(const store::StoreError& failure);
+    // Puts a generation back after a start whose store did not open, as restoreBackup does. The
+    // folder is given up before, as the failed start may still have it shared, and after, so
+    // that open() starts on the restored store as any start does.
+    RestoreResult restoreAtStart(const std::string& name);
 
   private:
     // Whether a password record's text is a master password, as opposed to none yet ("#").

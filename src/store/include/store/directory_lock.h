@@ -38,6 +38,9 @@ class DirectoryLock {
     // in. False while another instance holds it at all.
     bool hold();
     void release();
+    // Gives the lock up even where it is held, once this process has no file of the folder open
+    // any more.
+    void letGo();
 
     Mode mode() const { return mode_; }
     const std::filesystem::path& directory() const { return directory_; }

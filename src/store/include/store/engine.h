@@ -77,6 +77,9 @@ class Engine {
     // Holds the store's folder exclusively for the engine's lifetime (see DirectoryLock::hold);
     // InUse while another running Merkbox has the store open.
     void holdFolder(const std::string& store);
+    // Lets go of the store's folder, held or shared, so that the next step takes it as a start
+    // does; kept while a connection of this engine still has a file open.
+    void releaseFolder(const std::string& store);
     // Takes up the copy a restore that was cut off left beside the store (see
     // takeUpRestoredCopy), where no other running Merkbox has the folder and this engine has no
     // file of it open; one that cannot be taken up now is left for a later run.

@@ -1,0 +1,71 @@
+#include "texts/restore_offer_text.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "file_name.h"
+#include "store/backups.h"
+#include "store/schema.h"
+#include "texts/store_error_text.h"
+
+namespace merkbox::texts {
+
+namespace {
+
+// "vom 30.11.2026, 08:15 Uhr"
+std::string madeOn(std::chrono::local_seconds made) {
+    const auto day = std::chrono::floor<std::chrono::days>(made);
+    const std::chrono::year_month_day date{day};
+    const std::chrono::hh_mm_ss time{made - day};
+    char text[40] = {};
+    (void)std::snprintf(text, sizeof text, "vom %02u.%02u.%04d, %02d:%02d Uhr",
+                        static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()),
+                        static_cast<int>(date.year()), static_cast<int>(time.hours().count()),
+                        static_cast<int>(time.minutes().count()));
+    return text;
+}
+
+// ", mit 2 Einträgen"; nothing where the count is not known.
+std::string withEntries(const std::optional<std::int64_t>& entries) {
+    if (!entries) {
+        return {};
+    }
+    if (*entries == 0) {
+        return ", ohne Einträge";
+    }
+    return ", mit " + std::to_string(*entries) + (*entries == 1 ? " Eintrag" : " Einträgen");
+}
+
+std::string storeName() {
+    return quotedFileName(std::string(store::kStoreFileName));
+}
+
+}  // namespace
+
+std::string restoreQuestionText(const store::StoreError& failure,
+                                const session::BackupInfo& backup) {
+    const std::string generation = "„" + backup.file + "“";
+    return storeErrorText(failure) + "\r\n\r\nDie neueste lesbare Sicherung ist " + generation +
+           " " + madeOn(backup.made) + withEntries(backup.entries) +
+           ". Sie öffnet sich mit dem Master-Passwort, das galt, als sie angelegt wurde. Beim "
+           "Wiederherstellen wird die Datei " +
+           storeName() +
+           ", so wie sie ist, selbst als Sicherung aufbewahrt.\r\n\r\nSoll Merkbox die Sicherung "
+           "jetzt wiederherstellen? Bei „Nein“ wird Merkbox beendet; mit dem Befehl „merkbox "
+           "--restore " +
+           backup.file + "“ lässt sie sich auch später wiederherstellen.";
+}
+
+std::string restoreFailedText(const std::string& generation, const std::string& reason) {
+    return "Die Sicherung „" + generation + "“ konnte nicht wiederhergestellt werden; die Datei " +
+           storeName() + " ist unverändert.\r\n\r\n" + reason;
+}
+
+std::string restoreRefusalText(session::RestoreResult result) {
+    if (result == session::RestoreResult::NotAGeneration) {
+        return "Sie liegt nicht mehr im Ordner „" + std::string(store::kBackupFolderName) + "“.";
+    }
+    return "Sie lässt sich nicht öffnen oder ist beschädigt.";
+}
+
+}  // namespace merkbox::texts
