@@ -4,6 +4,7 @@
 
 #include "password/rules/password_check.h"
 #include "secret/secret_memory.h"
+#include "start_without_backup.h"
 #include "texts/seal_check_text.h"
 #include "ui/design_helpers.h"
 #include "ui/error_modes.h"
@@ -29,7 +30,8 @@ void pwfrage::Form_QueryUnload() {
 // The right password opens the vault, so the entries' secrets can be shown. Before the user is
 // let in, the session tries every secret once and compares the list of entries with its MAC, so
 // that values which do not open and a list changed outside are reported instead of passing
-// unseen; it also brings a store of an earlier format up to date.
+// unseen; it also brings a store of an earlier format up to date. A start that kept no backup
+// says so first.
 void pwfrage::Command3_Click() {
     session::Session& session = *session_;
     const secret::WipedText typed(Textpwfrage.text());
@@ -47,6 +49,7 @@ void pwfrage::Command3_Click() {
                                       ui::Icon::Stop);
                     host().end();
                 }
+                tellOfStartWithoutBackup(host(), session);
                 if (found.seals.unreadable() > 0) {
                     host().messageBox(
                         texts::someSealsBrokenText(found.seals.file, found.seals.unreadable()),

@@ -4,6 +4,7 @@
 
 #include "new_password_boxes.h"
 #include "password/rules/new_password.h"
+#include "start_without_backup.h"
 #include "ui/design_helpers.h"
 #include "ui/host.h"
 
@@ -60,6 +61,7 @@ void pwstartform::Command3_Click() {
     if (!saved) {
         return;
     }
+    tellOfStartWithoutBackup(host(), *session_);
     unlocked_();
     host().unload(*this);
 }

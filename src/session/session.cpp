@@ -22,10 +22,15 @@ Session::Session(std::unique_ptr<store::Engine> engine)
 
 store::Database Session::open() {
     database_.emplace(store::openStoreAtStartup(*engine_));
+    missingStartBackup_ = engine_->missingGeneration();
     // The store is open and its generations kept and pruned: the database password has done its
     // work, and the keys derived for it open what this run still touches.
     engine_->forgetDatabasePassword();
     return *database_;
+}
+
+std::optional<store::StoreError> Session::takeMissingStartBackup() {
+    return std::exchange(missingStartBackup_, std::nullopt);
 }
 
 store::Database Session::openExisting() {

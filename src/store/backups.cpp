@@ -40,15 +40,25 @@ void ensureFolder(const fs::path& folder, const fs::path& store) {
     }
     if (::mkdir(folder.c_str(), 0700) != 0) {
         if (errno != EEXIST) {
-            fail(folder, "make backup folder", errno);
+            // The folder goes where the store lies: that is the folder the user has to mend.
+            const int error = errno;
+            throw StoreError(writeRefusalCause(folder).value_or(
+                                 error == ENOSPC ? StoreErrorCause::DiskFull : StoreErrorCause::Io),
+                             store, std::string("make backup folder: ") + std::strerror(error));
         }
     } else if (::chown(folder.c_str(), owner.st_uid, owner.st_gid) != 0 && errno != EPERM) {
         fail(folder, "give backup folder the store's owner", errno);
     }
     struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        fail(folder, "look at backup folder", errno);
+    }
     // A link or a file under the folder's name is not followed: the backups would land elsewhere.
-    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        throw StoreError(StoreErrorCause::Io, folder, "not a folder");
+    if (S_ISLNK(status.st_mode)) {
+        throw StoreError(StoreErrorCause::FolderIsALink, folder, "not followed");
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        throw StoreError(StoreErrorCause::NotAFolder, folder, "");
     }
 }
 
@@ -81,6 +91,14 @@ void placeCopy(const fs::path& generation, const PlacementCalls& calls,
         if (!placeWithoutReplacing(temporary, generation, calls)) {
             throw StoreError(StoreErrorCause::Io, generation, "name taken meanwhile");
         }
+    } catch (const StoreError& error) {
+        ::unlink(temporary.c_str());
+        // The user knows the backup folder, not the names a copy takes on its way into it; and
+        // a folder that refuses to be written is said to do so, whichever step met it first.
+        const StoreErrorCause cause = error.cause() == StoreErrorCause::DiskFull
+                                          ? error.cause()
+                                          : writeRefusalCause(temporary).value_or(error.cause());
+        throw StoreError(cause, generation.parent_path(), error.detail());
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;

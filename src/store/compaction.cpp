@@ -96,15 +96,14 @@ void keepOwnerAndPermissions(const fs::path& store, const fs::path& copy) {
     }
 }
 
-// The store is not at stake: the copy that replaces it holds the same content.
-bool keepGenerationIfPossible(const Connection& source, const fs::path& copy,
-                              const DatabaseKey& key, const BackupPlan& backup) {
-    try {
-        keepGeneration(source, key, backup.now, GenerationBytes{true, copy}, backup.calls);
-        return true;
-    } catch (const StoreError&) {
-        return false;
+// Why the store as it was is no generation, when the compaction fails before or after keeping
+// it: named by the store, never by the copy, which the user does not know.
+StoreError compactionFailure(const StoreError& error, const fs::path& store, const fs::path& copy) {
+    StoreErrorCause cause = error.cause();
+    if (cause == StoreErrorCause::Io) {
+        cause = writeRefusalCause(copy).value_or(cause);
     }
+    return StoreError(cause, store, error.detail());
 }
 
 // Taken up before the prune could remove the generation it is a copy of; one that cannot be
@@ -131,25 +130,47 @@ void pruneIfPossible(const fs::path& store, const DatabaseKey& key,
 }  // namespace
 
 void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey& key,
-                  const CompactionHook& hook, const std::optional<BackupPlan>& backup) {
+                  const CompactionHook& hook, const std::optional<BackupPlan>& backup,
+                  std::optional<StoreError>* missingGeneration) {
     auto step = [&](CompactionStep next) {
         if (hook) {
             hook(next, copy);
         }
     };
-    // Renaming over a link would cut off the file it points to.
-    struct stat status {};
-    if (::lstat(store.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        throw StoreError(StoreErrorCause::Io, store, "not a regular file; not compacted");
-    }
-    // Renaming over one of several names would split the file: the other names would keep the
-    // old one, and whatever writes through them would be lost to this one.
-    if (status.st_nlink > 1 && !otherNamesAreGenerations(store, status)) {
-        throw StoreError(StoreErrorCause::InUse, store, "the file has other names; not compacted");
-    }
+    // The first reason is the one to mend; what fails after it follows from it or matters less.
+    auto noGeneration = [&](const StoreError& why) {
+        if (backup && missingGeneration != nullptr && !*missingGeneration) {
+            missingGeneration->emplace(why);
+        }
+    };
     bool copyBegun = false;
-    bool generation = false;
+    std::optional<fs::path> generation;
+    // A failed compaction leaves the store as it was, without a generation linked to it.
+    auto undo = [&] {
+        if (copyBegun) {
+            removeCopy(copy);
+        }
+        if (generation) {
+            forgetLinkedGeneration(store);
+        }
+    };
     try {
+        // Renaming over a link would cut off the file it points to.
+        struct stat status {};
+        if (::lstat(store.c_str(), &status) != 0) {
+            throw StoreError(StoreErrorCause::Io, store,
+                             std::string("look at store: ") + std::strerror(errno));
+        }
+        if (!S_ISREG(status.st_mode)) {
+            throw StoreError(S_ISLNK(status.st_mode) ? StoreErrorCause::StoreIsALink
+                                                     : StoreErrorCause::StoreNotAFile,
+                             store, "not compacted");
+        }
+        // Renaming over one of several names would split the file: the other names would keep
+        // the old one, and whatever writes through them would be lost to this one.
+        if (status.st_nlink > 1 && !otherNamesAreGenerations(store, status)) {
+            throw StoreError(StoreErrorCause::StoreHasOtherNames, store, "not compacted");
+        }
         // Opening and reading the store rolls back a journal left by a crash. A store that
         // cannot be read stops here, before any file is touched, even a stale copy.
         Connection source(store, key);
@@ -173,7 +194,13 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
         keepOwnerAndPermissions(store, copy);
         if (backup) {
             step(CompactionStep::KeepGeneration);
-            generation = keepGenerationIfPossible(source, copy, key, *backup);
+            // The store is not at stake: the copy that replaces it holds the same content.
+            try {
+                generation = keepGeneration(source, key, backup->now, GenerationBytes{true, copy},
+                                            backup->calls);
+            } catch (const StoreError& error) {
+                noGeneration(error);
+            }
         }
         step(CompactionStep::Rename);
         removeIdleJournal(store);
@@ -181,13 +208,16 @@ void compactStore(const fs::path& store, const fs::path& copy, const DatabaseKey
             throw StoreError(StoreErrorCause::Io, store,
                              std::string("rename copy: ") + std::strerror(errno));
         }
+    } catch (const StoreError& error) {
+        undo();
+        // A copied generation stays, holding the store as it still is.
+        struct stat kept {};
+        if (!generation || ::lstat(generation->c_str(), &kept) != 0) {
+            noGeneration(compactionFailure(error, store, copy));
+        }
+        throw;
     } catch (...) {
-        if (copyBegun) {
-            removeCopy(copy);
-        }
-        if (generation) {
-            forgetLinkedGeneration(store);
-        }
+        undo();
         throw;
     }
     step(CompactionStep::FlushDirectory);

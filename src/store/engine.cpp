@@ -107,6 +107,7 @@ DirectoryLock& Engine::lockFor(const std::filesystem::path& store) {
 }
 
 void Engine::CompactDatabase(const std::string& source, const std::string& destination) {
+    missingGeneration_.reset();
     DirectoryLock& lock = lockFor(pathOf(source));
     if (lock.mode() == DirectoryLock::Mode::Shared) {
         throw StoreError(StoreErrorCause::InUse, pathOf(source), "open in this program");
@@ -118,7 +119,8 @@ void Engine::CompactDatabase(const std::string& source, const std::string& desti
         compactStore(pathOf(source), pathOf(destination), key_, compactionHook_,
                      keepsGenerations_
                          ? std::optional<BackupPlan>(BackupPlan{clock_(), placementCalls_})
-                         : std::nullopt);
+                         : std::nullopt,
+                     &missingGeneration_);
     } catch (...) {
         lock.release();
         throw;

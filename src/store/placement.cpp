@@ -20,7 +20,8 @@ bool unsupported(int error) {
 }
 
 [[noreturn]] void failPlacement(const std::filesystem::path& to, const char* operation) {
-    throw StoreError(StoreErrorCause::Io, to, std::string(operation) + ": " + std::strerror(errno));
+    throw StoreError(errno == ENOSPC ? StoreErrorCause::DiskFull : StoreErrorCause::Io, to,
+                     std::string(operation) + ": " + std::strerror(errno));
 }
 
 bool placeByReservation(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -38,12 +38,20 @@ const char* causeName(StoreErrorCause cause) {
             return "the store's name is not a regular file";
         case StoreErrorCause::DanglingLink:
             return "the store's name is a symbolic link to nothing";
+        case StoreErrorCause::StoreIsALink:
+            return "the store's name is a symbolic link";
+        case StoreErrorCause::StoreHasOtherNames:
+            return "the store's file has other names";
         case StoreErrorCause::FolderAccessDenied:
             return "no permission to read the folder";
         case StoreErrorCause::FolderGone:
             return "folder removed";
         case StoreErrorCause::FolderUnreadable:
             return "folder cannot be opened";
+        case StoreErrorCause::FolderIsALink:
+            return "the folder's name is a symbolic link";
+        case StoreErrorCause::NotAFolder:
+            return "not a folder";
         case StoreErrorCause::CannotDecrypt:
             return "cannot decrypt: wrong database password or not an encrypted database";
         case StoreErrorCause::Damaged:

@@ -1,6 +1,7 @@
 #include "texts/store_error_text.h"
 
 #include "file_name.h"
+#include "texts/backup_problem_text.h"
 
 namespace merkbox::texts {
 
@@ -14,6 +15,9 @@ std::string failureText(const OperationFailure& failure) {
 }
 
 std::string storeErrorText(const store::StoreError& error) {
+    if (isBackupProblem(error)) {
+        return backupProblemText(error);
+    }
     const std::string file = quotedFileName(error.file());
     const std::string unreadableFile = "Die Datei " + file + " kann nicht gelesen werden: ";
     const std::string unwritableFile = "Die Datei " + file + " kann nicht geschrieben werden: ";
@@ -35,6 +39,11 @@ std::string storeErrorText(const store::StoreError& error) {
             return unreadableFile + "Unter diesem Namen liegt keine gewöhnliche Datei.";
         case StoreErrorCause::DanglingLink:
             return unreadableFile + "Sie ist eine Verknüpfung, deren Ziel fehlt.";
+        case StoreErrorCause::StoreIsALink:
+        case StoreErrorCause::StoreHasOtherNames:
+        case StoreErrorCause::FolderIsALink:
+        case StoreErrorCause::NotAFolder:
+            return backupProblemText(error);
         case StoreErrorCause::FolderAccessDenied:
             return unreadableFolder + ": Es fehlt die Berechtigung dafür.";
         case StoreErrorCause::FolderGone:

@@ -183,10 +183,12 @@ std::vector<WriteFaultCase> writeFaultCases() {
 INSTANTIATE_TEST_SUITE_P(Cases, WriteFaultTest, ::testing::ValuesIn(writeFaultCases()), CaseName());
 
 // A compaction that fails at any step before the store is replaced: the program starts on the
-// store as it was.
+// store as it was, and says once the password is given that it kept no backup, and why.
 struct CompactionFaultCase {
     std::string name;
     CompactionStep step;
+    StoreErrorCause cause = StoreErrorCause::Io;
+    std::string reason = "Die Datei „Merkbox.mdb“ kann nicht gelesen oder geschrieben werden.";
 };
 
 void PrintTo(const CompactionFaultCase& c, std::ostream* out) {
@@ -204,7 +206,7 @@ TEST_P(StartupCompactionFaultTest, StoreIsUnchangedAndTheProgramOpensNormally) {
     engine->setCompactionHook([&](CompactionStep step, const std::filesystem::path& copy) {
         if (step == GetParam().step) {
             struck = true;
-            throw StoreError(StoreErrorCause::Io, copy, "injected");
+            throw StoreError(GetParam().cause, copy, "injected");
         }
     });
     // A new window set, whose engine carries the hook, starts on the store.
@@ -214,6 +216,13 @@ TEST_P(StartupCompactionFaultTest, StoreIsUnchangedAndTheProgramOpensNormally) {
     ASSERT_TRUE(host.isShown(frage()));
     type(frage().Textpwfrage, kMasterPassword);
     frage().Command3.click();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              "Beim Start konnte Merkbox keine Sicherung der Datei „Merkbox.mdb“ anlegen. " +
+                  GetParam().reason +
+                  "\r\n\r\nMerkbox arbeitet ohne neue Sicherung weiter und versucht es beim "
+                  "nächsten Start wieder.");
+    EXPECT_EQ(host.messages[0].icon, ui::Icon::Exclamation);
     ASSERT_TRUE(merkbox().enabled());
     EXPECT_EQ(merkbox().Combo1.items(), (std::vector<std::string>{"Bank", "Mail"}));
     EXPECT_EQ(merkbox().Text5.text(), "DE00 1234");
@@ -232,7 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CompactionFaultCase{"FlushCopy", CompactionStep::FlushCopy},
                       CompactionFaultCase{"VerifyCopy", CompactionStep::VerifyCopy},
                       CompactionFaultCase{"KeepGeneration", CompactionStep::KeepGeneration},
-                      CompactionFaultCase{"Rename", CompactionStep::Rename}),
+                      CompactionFaultCase{"Rename", CompactionStep::Rename},
+                      CompactionFaultCase{"WriteCopyOnAFullDisk", CompactionStep::WriteCopy,
+                                          StoreErrorCause::DiskFull,
+                                          "Der Datenträger ist voll. Bitte geben Sie "
+                                          "Speicherplatz frei."}),
     CaseName());
 
 }  // namespace

@@ -79,6 +79,10 @@ class Session {
     // there is none, and opens it (see store::openStoreAtStartup); then the database password
     // is forgotten, and only the keys derived from it are kept.
     store::Database open();
+    // Why that start kept no backup generation of the store (see
+    // store::Engine::missingGeneration), for the windows to tell once the master password is
+    // given; handed out once, nothing after that.
+    std::optional<store::StoreError> takeMissingStartBackup();
 
     // Opens the store as it is, for a command of the command line: no compaction, no
     // generation, no fresh store; StoreMissing where there is none. Then the database password
@@ -186,6 +190,7 @@ class Session {
     store::RecordSource passwords_;
     // The store as opened last, held for the session's lifetime.
     std::optional<store::Database> database_;
+    std::optional<store::StoreError> missingStartBackup_;
 };
 
 }  // namespace merkbox::session

@@ -7,6 +7,7 @@
 
 #include "store/database_key.h"
 #include "store/placement.h"
+#include "store/store_error.h"
 
 namespace merkbox::store {
 
@@ -41,16 +42,22 @@ struct BackupPlan {
 // kept, the store stays as it is. The copy is taken, and the store checked against it and
 // replaced, under SQLite's EXCLUSIVE lock on the store; while any other connection holds a lock
 // on it, or when another program wrote it in between, the store stays as it is (InUse). A store
-// that is a link or has several names is never replaced. The caller holds the folder lock
-// exclusively.
+// that is a link (StoreIsALink) or has several names (StoreHasOtherNames) is never replaced. The
+// caller holds the folder lock exclusively.
 //
 // With a backup plan, the store's file becomes a generation (see keepGeneration) just before the
 // rename, under the same lock; a generation that cannot be made leaves the compaction to go on
 // without one, since the copy holds the same content. A store whose other names are all its own
 // generations is replaced as any other. Before that, the copy a restore that was cut off left is
 // taken up with the stale copy (see takeUpRestoredCopy), unless it cannot be now.
+//
+// Where the plan's generation is not there afterwards, `missingGeneration` gets the first reason:
+// the failure of keeping it, or of the compaction that failed before or after (a linked
+// generation goes with a failed rename). It names the backup folder or the store, never a copy
+// or a temporary file. A failed compaction throws as well.
 void compactStore(const std::filesystem::path& store, const std::filesystem::path& copy,
                   const DatabaseKey& key, const CompactionHook& hook,
-                  const std::optional<BackupPlan>& backup = std::nullopt);
+                  const std::optional<BackupPlan>& backup = std::nullopt,
+                  std::optional<StoreError>* missingGeneration = nullptr);
 
 }  // namespace merkbox::store

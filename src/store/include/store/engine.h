@@ -15,6 +15,7 @@
 #include "store/directory_lock.h"
 #include "store/placement.h"
 #include "store/restore.h"
+#include "store/store_error.h"
 #include "store/vault.h"
 
 namespace merkbox::store {
@@ -61,6 +62,10 @@ class Engine {
     // running Merkbox holds the folder, which for a store reached through a symbolic link is the
     // folder of the file it names.
     void CompactDatabase(const std::string& source, const std::string& destination);
+    // Why the last compaction kept no backup generation of the store (see compactStore); nothing
+    // where it kept one, made none by design, or left the store to another running Merkbox,
+    // whose own start kept one.
+    const std::optional<StoreError>& missingGeneration() const { return missingGeneration_; }
 
     // Puts the generation (a file name in the backup folder) in the store's place, the store
     // becoming a generation first (see restoreGeneration), and returns that generation; nothing
@@ -131,6 +136,7 @@ class Engine {
     CompactionHook compactionHook_;
     RestoreHook restoreHook_;
     bool keepsGenerations_ = true;
+    std::optional<StoreError> missingGeneration_;
     PlacementCalls placementCalls_ = PlacementCalls::system();
     std::function<std::chrono::local_seconds()> clock_ = localTimeNow;
     Vault vault_;

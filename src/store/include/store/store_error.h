@@ -16,9 +16,13 @@ enum class StoreErrorCause {
     StoreIsAFolder,            // a folder bears the store's name
     StoreNotAFile,             // something other than a file bears it: a device, a pipe, a socket
     DanglingLink,              // the store's name is a symbolic link to nothing
+    StoreIsALink,              // the store's name is a symbolic link, whose file is never replaced
+    StoreHasOtherNames,        // the store's file has other names, so it is never replaced
     FolderAccessDenied,        // the user may not read the folder that holds the store
     FolderGone,                // the folder that holds the store was removed
     FolderUnreadable,          // the folder cannot be opened for another reason
+    FolderIsALink,             // a folder Merkbox fills itself is a symbolic link, not followed
+    NotAFolder,                // something other than a folder bears such a folder's name
     CannotDecrypt,             // wrong database password, or not an encrypted database at all
     Damaged,                   // the file decrypts but its content is malformed
     NotAMerkboxStore,          // a readable database without the tables this program keeps
