@@ -12,6 +12,7 @@
 #include "import_summary.h"
 #include "session/new_password.h"
 #include "session/session.h"
+#include "texts/backup_problem_text.h"
 #include "texts/new_password_text.h"
 #include "unlock.h"
 
@@ -82,6 +83,17 @@ secret::SecretString askNewPassword(CommandContext& context) {
     return std::move(*first);
 }
 
+// The way back from an import that was not wanted: without it, nothing is imported.
+void keepWayBack(session::Session& session) {
+    try {
+        session.keepBackup();
+    } catch (const store::StoreError& error) {
+        throw CommandFailure(
+            "Vor dem Einlesen konnte keine Sicherung der Datei „Merkbox.mdb“ angelegt werden. " +
+            texts::backupProblemText(error));
+    }
+}
+
 // Opens the store, or makes it, and unlocks it: with the master password it holds, or with a
 // new one where it holds none yet.
 void unlockOrBegin(session::Session& session, CommandContext& context) {
@@ -90,8 +102,7 @@ void unlockOrBegin(session::Session& session, CommandContext& context) {
         session.openExisting();
         if (session.hasMasterPassword()) {
             unlockOpenedStore(session, context);
-            // The way back from an import that was not wanted.
-            session.keepBackup();
+            keepWayBack(session);
             return;
         }
     }
