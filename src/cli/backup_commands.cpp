@@ -1,26 +1,17 @@
 #include "backup_commands.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "command_texts.h"
 #include "session/session.h"
+#include "texts/date_text.h"
 
 namespace merkbox::cli {
 
 namespace {
 
 std::string dateAndTime(std::chrono::local_seconds made) {
-    const auto day = std::chrono::floor<std::chrono::days>(made);
-    const std::chrono::year_month_day date{day};
-    const std::chrono::hh_mm_ss time{made - day};
-    char text[32] = {};
-    (void)std::snprintf(text, sizeof text, "%02u.%02u.%04d %02d:%02d:%02d",
-                        static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()),
-                        static_cast<int>(date.year()), static_cast<int>(time.hours().count()),
-                        static_cast<int>(time.minutes().count()),
-                        static_cast<int>(time.seconds().count()));
-    return text;
+    return texts::dateText(made) + " " + texts::timeText(made, true);
 }
 
 std::string entryCount(const std::optional<std::int64_t>& entries) {

@@ -8,31 +8,30 @@ namespace {
 
 using enum ColumnRole;
 
+// KeePassXC's columns before 2.6.3; later exports add four after them.
+std::vector<LayoutColumn> keePassXCColumns(bool since263) {
+    std::vector<LayoutColumn> columns = {{"group", Group},  {"title", Name},  {"username", Account},
+                                         {"password", Pin}, {"url", Address}, {"notes", Notes}};
+    if (since263) {
+        columns.insert(columns.end(), {{"totp", Totp},
+                                       {"icon", Bookkeeping},
+                                       {"last modified", Bookkeeping},
+                                       {"created", Bookkeeping}});
+    }
+    return columns;
+}
+
 }  // namespace
 
 const std::vector<ImportLayout>& importLayouts() {
     static const std::vector<ImportLayout> layouts = {
         {"KeePassXC",
-         {{"group", Group},
-          {"title", Name},
-          {"username", Account},
-          {"password", Pin},
-          {"url", Address},
-          {"notes", Notes},
-          {"totp", Totp},
-          {"icon", Bookkeeping},
-          {"last modified", Bookkeeping},
-          {"created", Bookkeeping}},
+         keePassXCColumns(true),
          {},
          KindRule::KeePassXCGroup,
          "Group,Title,Username,Password,URL,Notes,TOTP,Icon,Last Modified,Created"},
         {"KeePassXC bis 2.6.2",
-         {{"group", Group},
-          {"title", Name},
-          {"username", Account},
-          {"password", Pin},
-          {"url", Address},
-          {"notes", Notes}},
+         keePassXCColumns(false),
          {},
          KindRule::KeePassXCGroup,
          "Group,Title,Username,Password,URL,Notes"},

@@ -1,11 +1,11 @@
 #include "texts/restore_offer_text.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "file_name.h"
 #include "store/backups.h"
 #include "store/schema.h"
+#include "texts/date_text.h"
 #include "texts/store_error_text.h"
 
 namespace merkbox::texts {
@@ -14,15 +14,7 @@ namespace {
 
 // "vom 30.11.2026, 08:15 Uhr"
 std::string madeOn(std::chrono::local_seconds made) {
-    const auto day = std::chrono::floor<std::chrono::days>(made);
-    const std::chrono::year_month_day date{day};
-    const std::chrono::hh_mm_ss time{made - day};
-    char text[40] = {};
-    (void)std::snprintf(text, sizeof text, "vom %02u.%02u.%04d, %02d:%02d Uhr",
-                        static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()),
-                        static_cast<int>(date.year()), static_cast<int>(time.hours().count()),
-                        static_cast<int>(time.minutes().count()));
-    return text;
+    return "vom " + dateText(made) + ", " + timeText(made, false) + " Uhr";
 }
 
 // ", mit 2 Einträgen"; nothing where the count is not known.

@@ -91,6 +91,21 @@ void expectNothingLost(const std::string& when) {
         << when << ": newest generation " << generations.front().file;
 }
 
+// A start and a restore in a child that ends as the restore begins the step, as a kill would.
+int restoreEndingAt(store::RestoreStep step) {
+    return runChild(
+        [&] {
+            startAndRestore([&](store::Engine& engine) {
+                engine.setRestoreHook([&](store::RestoreStep now) {
+                    if (now == step) {
+                        ::_exit(0);
+                    }
+                });
+            });
+        },
+        {});
+}
+
 class BackupKillTest : public TempWorkingDirTest {};
 
 // The process ends at the moment each step of a start or a restore begins, as a kill would.
@@ -118,17 +133,7 @@ TEST_F(BackupKillTest, AnEndAtEveryStepLosesNothing) {
         expectNothingLost("compaction step " + std::to_string(static_cast<int>(step)));
     }
     for (const auto step : restoreSteps) {
-        const int status = runChild(
-            [&] {
-                startAndRestore([&](store::Engine& engine) {
-                    engine.setRestoreHook([&](store::RestoreStep now) {
-                        if (now == step) {
-                            ::_exit(0);
-                        }
-                    });
-                });
-            },
-            {});
+        const int status = restoreEndingAt(step);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         expectNothingLost("restore step " + std::to_string(static_cast<int>(step)));
     }
@@ -170,17 +175,7 @@ TEST_F(BackupKillTest, StartsAfterACutOffRestoreLoseNothingAndLeaveNoCopy) {
     int startKills = 0;
     for (int restore = 0; restore < kRestores; ++restore) {
         const auto step = cutOffAt[static_cast<std::size_t>(restore) % cutOffAt.size()];
-        const int status = runChild(
-            [&] {
-                startAndRestore([&](store::Engine& engine) {
-                    engine.setRestoreHook([&](store::RestoreStep now) {
-                        if (now == step) {
-                            ::_exit(0);
-                        }
-                    });
-                });
-            },
-            {});
+        const int status = restoreEndingAt(step);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         ASSERT_TRUE(std::filesystem::exists(restoredCopy)) << "restore " << restore;
         // Longer and longer until a start gets through.
