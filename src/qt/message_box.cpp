@@ -23,9 +23,9 @@ QMessageBox::Icon qtIcon(ui::Icon icon) {
 
 }  // namespace
 
-ui::Answer runMessageBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,
-                         ui::DefaultButton defaultButton) {
-    QMessageBox box;
+ui::Answer runMessageBox(QWidget* owner, const std::string& text, ui::Buttons buttons,
+                         ui::Icon icon, ui::DefaultButton defaultButton) {
+    QMessageBox box(owner);
     box.setWindowTitle(QString::fromUtf8(kApplicationTitle));
     box.setTextFormat(Qt::PlainText);
     box.setText(toQString(text));

@@ -4,6 +4,8 @@
 
 #include "ui/host.h"
 
+class QWidget;
+
 namespace merkbox::qt {
 
 // The title every message box of the program carries.
@@ -11,7 +13,7 @@ inline constexpr const char* kApplicationTitle = "Merkbox";
 
 // Shows a modal message box with German button texts and waits for the user's answer. A box
 // closed without a button (Escape) answers OK, or No for a question.
-ui::Answer runMessageBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,
-                         ui::DefaultButton defaultButton);
+ui::Answer runMessageBox(QWidget* owner, const std::string& text, ui::Buttons buttons,
+                         ui::Icon icon, ui::DefaultButton defaultButton);
 
 }  // namespace merkbox::qt

@@ -60,6 +60,9 @@ void QtHost::present(ui::Form& form, ui::Modality modality) {
         view = new FormView(*this, form);
         views_.push_back(view);
     }
+    if (holdBack(*view, modality)) {
+        return;
+    }
     const bool alreadyModal = std::any_of(modalRuns_.begin(), modalRuns_.end(),
                                           [&](const ModalRun& run) { return run.form == &form; });
     const bool modal = modality == ui::Modality::Modal && !alreadyModal;
@@ -78,8 +81,61 @@ void QtHost::present(ui::Form& form, ui::Modality modality) {
         place(*view, owner);
     }
     bringToFront(*view);
+    showWaitingWindows(&form);
     if (modal) {
         runModal(form);
+    }
+}
+
+// A window shown from the Form_Load of a form not yet on screen (the password prompt from the
+// main window's) waits for that form: shown first, it would lie below the main window and lose
+// the keyboard to it where the program cannot raise windows itself (Wayland). Shown after it, as
+// its transient window, it is mapped last, above it, and gets the keyboard.
+bool QtHost::holdBack(FormView& view, ui::Modality modality) {
+    const auto waiting =
+        std::find_if(waiting_.begin(), waiting_.end(),
+                     [&](const WaitingWindow& held) { return held.view == &view; });
+    if (modality == ui::Modality::Modal) {
+        // A modal window runs its own loop now; it cannot wait.
+        if (waiting != waiting_.end()) {
+            waiting_.erase(waiting);
+        }
+        return false;
+    }
+    if (waiting != waiting_.end()) {
+        return true;
+    }
+    if (view.isVisible()) {
+        return false;
+    }
+    const std::vector<const ui::Form*>& loading = formsLoading();
+    for (auto it = loading.rbegin(); it != loading.rend(); ++it) {
+        const FormView* ownerView = viewOf(**it);
+        if (*it != view.form() && (ownerView == nullptr || !ownerView->isVisible())) {
+            waiting_.push_back(WaitingWindow{&view, *it});
+            return true;
+        }
+    }
+    return false;
+}
+
+// Shows the windows held back for this owner above it; for none, every window still held back.
+void QtHost::showWaitingWindows(const ui::Form* owner) {
+    std::vector<WaitingWindow> due;
+    std::erase_if(waiting_, [&](const WaitingWindow& held) {
+        if (owner != nullptr && held.owner != owner) {
+            return false;
+        }
+        due.push_back(held);
+        return true;
+    });
+    FormView* ownerView = owner == nullptr ? nullptr : viewOf(*owner);
+    for (const WaitingWindow& held : due) {
+        if (ownerView != nullptr) {
+            keepAbove(*held.view, *ownerView);
+        }
+        place(*held.view, ownerView);
+        bringToFront(*held.view);
     }
 }
 
@@ -98,6 +154,7 @@ void QtHost::unload(ui::Form& form) {
         activeForm_ = nullptr;
     }
     if (FormView* view = viewOf(form)) {
+        std::erase_if(waiting_, [&](const WaitingWindow& held) { return held.view == view; });
         const bool wasActive = view->isActiveWindow();
         std::erase(views_, view);
         retire(*view);
@@ -116,7 +173,14 @@ ui::Answer QtHost::messageBox(const std::string& text, ui::Buttons buttons, ui::
         return answerer_(text, buttons, icon);
     }
     QPointer<QWidget> asking = QApplication::activeWindow();
-    ui::Answer answer = runMessageBox(text, buttons, icon, defaultButton);
+    // The box belongs to the window that takes input, so that the desktop keeps it above that
+    // window from its first moment on; on Wayland nothing else does.
+    // A disabled owner would disable the box with it.
+    QWidget* owner = topWindow();
+    if (owner == nullptr && asking && asking->isEnabled()) {
+        owner = asking;
+    }
+    ui::Answer answer = runMessageBox(owner, text, buttons, icon, defaultButton);
     if (ended()) {
         throw ui::ProgramEnded{};
     }
@@ -198,6 +262,7 @@ void QtHost::endProgram() {
         run.loop->quit();
     }
     modalRuns_.clear();
+    waiting_.clear();
     activeForm_ = nullptr;
     secretClipboard_.clear();
     // Leaves every event loop of the thread, message boxes' included.
@@ -330,6 +395,8 @@ void QtHost::afterOutermostHandler() {
     for (FormView* view : std::exchange(retired_, {})) {
         scheduleDeletion(*view);
     }
+    // The form they waited for never came on screen; they come without it.
+    showWaitingWindows(nullptr);
     if (running_ && views_.empty() && !ended()) {
         // The last window has been unloaded: the program is done.
         QCoreApplication::exit(0);

@@ -1,5 +1,7 @@
 #include "ui/host.h"
 
+#include <vector>
+
 #include "ui/control_error.h"
 #include "ui/form.h"
 
@@ -10,7 +12,14 @@ void Host::show(Form& form, Modality modality) {
         throw ProgramEnded{};
     }
     if (!form.loaded()) {
-        form.load();
+        loading_.push_back(&form);
+        try {
+            form.load();
+        } catch (...) {
+            std::erase(loading_, &form);
+            throw;
+        }
+        std::erase(loading_, &form);
         // Form_Load may have ended the program or unloaded the form again.
         if (ended_) {
             throw ProgramEnded{};

@@ -74,11 +74,19 @@ class QtHost final : public ui::Host {
         const ui::Form* form;
         QEventLoop* loop;
     };
+    // A window shown while the form it belongs to is still loading, held back until that form
+    // is on screen.
+    struct WaitingWindow {
+        FormView* view;
+        const ui::Form* owner;
+    };
 
     FormView* viewOf(const ui::Form& form) const;
     FormView* ownerFor(const FormView& view) const;
     void place(FormView& view, const FormView* owner) const;
     void bringToFront(FormView& view);
+    bool holdBack(FormView& view, ui::Modality modality);
+    void showWaitingWindows(const ui::Form* owner);
     void runModal(ui::Form& form);
     void retire(FormView& view);
     void scheduleDeletion(FormView& view);
@@ -91,6 +99,7 @@ class QtHost final : public ui::Host {
     std::vector<FormView*> retired_;            // unloaded, to be deleted once no handler runs
     std::vector<QPointer<FormView>> deleting_;  // handed to Qt for deletion
     std::vector<ModalRun> modalRuns_;           // innermost last
+    std::vector<WaitingWindow> waiting_;        // in the order they were shown
     const ui::Form* activeForm_ = nullptr;
     int handlerDepth_ = 0;
     bool running_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace merkbox::ui {
 
@@ -39,8 +40,13 @@ class Host {
     virtual void present(Form& form, Modality modality) = 0;
     virtual void endProgram() = 0;
 
+    // The forms whose Form_Load is running, innermost last. A window shown from there belongs
+    // to the form being loaded, which is not on screen yet.
+    const std::vector<const Form*>& formsLoading() const { return loading_; }
+
   private:
     bool ended_ = false;
+    std::vector<const Form*> loading_;
 };
 
 }  // namespace merkbox::ui
