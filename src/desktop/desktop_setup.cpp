@@ -10,6 +10,8 @@ namespace merkbox::app {
 
 void setUpDesktop(QApplication& application) {
     QApplication::setApplicationName("Merkbox");
+    // A Wayland desktop finds the program's menu entry and icon for its windows by this name.
+    QApplication::setDesktopFileName("merkbox");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
     // Owned by the application, which keeps using it until it ends.

@@ -1,13 +1,33 @@
 #include "blank_title.h"
 
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include "x11_connection.h"
 
 namespace merkbox::qt {
 
+namespace {
+
+// Qt's Wayland platform sends the application's name for an empty title and draws it in the
+// window's frame; a blank is sent and drawn as it is.
+void keepWaylandTitleBlank(QWidget& window) {
+    static const QString kBlank = QStringLiteral(" ");
+    QWindow* handle = window.windowHandle();
+    if (handle != nullptr && handle->title() != kBlank) {
+        handle->setTitle(kBlank);
+    }
+}
+
+}  // namespace
+
 void keepTitleBlank(QWidget& window) {
     if (!window.windowTitle().isEmpty() || window.internalWinId() == 0) {
+        return;
+    }
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        keepWaylandTitleBlank(window);
         return;
     }
     xcb_connection_t* connection = x11Connection();
