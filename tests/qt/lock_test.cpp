@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "qt/idle_lock.h"
 #include "qt_program_fixture.h"
 
 // The lock on real widgets: what the Qt host adds to the windows' lock.
@@ -82,6 +85,24 @@ TEST_F(QtLockTest, TheBoxesHoldNoOpenedValueAndNoUndoHistory) {
     EXPECT_EQ(pin->text(), QString());
     EXPECT_FALSE(pin->isUndoAvailable());
     EXPECT_FALSE(host.windowFor(merkbox())->isEnabled());
+}
+
+// Input in the windows puts the lock off; without it, the lock comes after the time.
+TEST(QtIdleLockTest, LocksOnlyAfterTheTimeWithoutInput) {
+    QWidget window;
+    window.show();
+    int locks = 0;
+    qt::IdleLock idle(std::chrono::milliseconds(300), [&] { ++locks; });
+    for (int i = 0; i < 6; ++i) {
+        QTest::qWait(100);
+        QTest::keyClick(&window, Qt::Key_A);
+    }
+    EXPECT_EQ(locks, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return locks == 1; }, 3000));
+    QTest::qWait(400);
+    EXPECT_EQ(locks, 1) << "it locks once, and again only after new input";
+    QTest::mouseClick(&window, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return locks == 2; }, 3000));
 }
 
 }  // namespace
