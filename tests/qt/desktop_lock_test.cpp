@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qt/desktop_lock_signals.h"
+#include "qt_program_fixture.h"
 #include "support/case_name.h"
 
 extern char** environ;
@@ -272,6 +273,26 @@ INSTANTIATE_TEST_SUITE_P(
                                    {false}},
                                   false}),
     CaseName());
+
+// The whole way, as main() wires it: the signal reaches the windows, which lock.
+class DesktopLockProgramTest : public QtProgramTest {};
+
+TEST_F(DesktopLockProgramTest, SleepLocksTheRunningProgram) {
+    privateBuses();
+    startUnlocked({{"Bank", "DE00 1234", "4711"}});
+    const auto listener =
+        qt::DesktopLockSignals::onUsersBuses([this] { host.lock([this] { windows->lock(); }); });
+    sendAsStandIn({Bus::System,
+                   "org.freedesktop.login1",
+                   "/org/freedesktop/login1",
+                   "org.freedesktop.login1.Manager",
+                   "PrepareForSleep",
+                   {true}});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !merkbox().enabled(); }, 5000));
+    EXPECT_FALSE(windows->session.unlocked());
+    EXPECT_EQ(merkbox().Text4.text(), "");
+    EXPECT_TRUE(host.windowFor(windows->frage)->isVisible());
+}
 
 TEST(DesktopLockBusTest, AMissingBusIsLeftOut) {
     int locks = 0;
