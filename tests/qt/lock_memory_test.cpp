@@ -73,12 +73,20 @@ MaskedText maskedDataKey(const store::Vault& vault) {
     return key;
 }
 
-// Which of the texts the memory holds, as "account", "PIN", "key".
-std::string foundIn(const std::vector<std::pair<const char*, const MaskedText*>>& texts) {
-    std::string found;
+// Where the memory holds each of the texts, as "PIN in [heap] (UTF-8); ", and which it holds.
+struct Found {
+    std::string where;
+    std::size_t texts = 0;
+};
+
+Found foundIn(const std::vector<std::pair<const char*, const MaskedText*>>& texts) {
+    Found found;
     for (const auto& [name, text] : texts) {
-        for (const MemoryFinding& finding : findInOwnMemory(*text)) {
-            found += std::string(name) + " in " + finding.mapping + " (" + finding.encoding + "); ";
+        const std::vector<MemoryFinding> findings = findInOwnMemory(*text);
+        found.texts += findings.empty() ? 0 : 1;
+        for (const MemoryFinding& finding : findings) {
+            found.where +=
+                std::string(name) + " in " + finding.mapping + " (" + finding.encoding + "); ";
         }
     }
     return found;
@@ -94,8 +102,8 @@ std::string foundIn(const std::vector<std::pair<const char*, const MaskedText*>>
     }
     const MaskedText account = lockedAccount();
     const MaskedText pin = lockedPin();
-    std::string before;
-    std::string after;
+    Found before;
+    Found after;
     bool unlocked = false;
     bool kept = false;
     {
@@ -127,12 +135,10 @@ std::string foundIn(const std::vector<std::pair<const char*, const MaskedText*>>
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    std::fprintf(stderr, "before the lock: %s\nafter the lock: %s\n", before.c_str(),
-                 after.c_str());
-    const bool everyOneBefore = before.find("account") != std::string::npos &&
-                                before.find("PIN") != std::string::npos &&
-                                before.find("key") != std::string::npos;
-    std::exit(unlocked && kept && everyOneBefore && after.empty() ? 0 : 1);
+    std::fprintf(stderr, "before the lock: %s\nafter the lock: %s\n", before.where.c_str(),
+                 after.where.c_str());
+    // All three are there before, which shows that the scan finds them; none is after.
+    std::exit(unlocked && kept && before.texts == 3 && after.texts == 0 ? 0 : 1);
 }
 
 TEST(QtLockMemoryTest, AfterALockNoOpenedValueAndNoDataKeyIsLeft) {
