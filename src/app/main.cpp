@@ -4,13 +4,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "desktop/desktop_setup.h"
 #include "process/memory_dumps.h"
+#include "qt/desktop_lock_signals.h"
+#include "qt/idle_lock.h"
 #include "qt/qt_host.h"
+#include "session/lock_setting.h"
 #include "store/database_key.h"
 #include "store/engine.h"
 #include "windows/window_set.h"
@@ -64,5 +68,13 @@ int main(int argc, char** argv) {
     merkbox::qt::QtHost host;
     merkbox::windows::WindowSet windows(host, std::make_unique<merkbox::store::Engine>(
                                                   merkbox::store::DatabaseKey::fromEnvironment()));
+    // The program locks when the desktop does, before the machine sleeps, and after the idle
+    // time the setting gives; a bus that is not there leaves its signals out.
+    const auto lock = [&] { host.lock([&] { windows.lock(); }); };
+    const auto desktopLock = merkbox::qt::DesktopLockSignals::onUsersBuses(lock);
+    std::unique_ptr<merkbox::qt::IdleLock> idleLock;
+    if (const auto idle = merkbox::session::idleLockFromEnvironment()) {
+        idleLock = std::make_unique<merkbox::qt::IdleLock>(*idle, lock);
+    }
     return host.run(windows.merkbox);
 }

@@ -87,11 +87,6 @@ void FormMerkbox::copyField(int position, ui::TextBox& box) {
     box.setText(text.str());
 }
 
-void FormMerkbox::showUnlocked() {
-    showFields({{1, Text5}, {2, Text4}, {1, Text2}, {2, Text3}});
-    setEnabled(true);
-}
-
 void FormMerkbox::Command1_Click() {
     host().end();
 }

@@ -59,6 +59,10 @@ void pwfrage::Command3_Click() {
                     host().messageBox(texts::listChangedText(found.list.file), ui::Buttons::Ok,
                                       ui::Icon::Exclamation);
                 }
+                // A lock while something was told shuts the store again: the prompt stays.
+                if (!session.unlocked()) {
+                    return;
+                }
                 unlocked_();
                 host().unload(*this);
             },

@@ -1,13 +1,30 @@
 #include "message_box.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <vector>
 
 #include "conversions.h"
 
 namespace merkbox::qt {
 
 namespace {
+
+// The boxes open now, innermost last.
+std::vector<QPointer<QMessageBox>>& openBoxes() {
+    static std::vector<QPointer<QMessageBox>> boxes;
+    return boxes;
+}
+
+// Keeps a box among the open ones while it runs.
+int runOpen(QMessageBox& box) {
+    openBoxes().emplace_back(&box);
+    const int result = box.exec();
+    std::erase_if(openBoxes(),
+                  [&](const QPointer<QMessageBox>& open) { return open.isNull() || open == &box; });
+    return result;
+}
 
 QMessageBox::Icon qtIcon(ui::Icon icon) {
     switch (icon) {
@@ -35,15 +52,23 @@ ui::Answer runMessageBox(QWidget* owner, const std::string& text, ui::Buttons bu
         QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
-        box.exec();
+        runOpen(box);
         return ui::Answer::Ok;
     }
     QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
     box.setDefaultButton(defaultButton == ui::DefaultButton::First ? yes : no);
     box.setEscapeButton(no);
-    box.exec();
+    runOpen(box);
     return box.clickedButton() == yes ? ui::Answer::Yes : ui::Answer::No;
+}
+
+void closeOpenMessageBoxes() {
+    for (const QPointer<QMessageBox>& box : openBoxes()) {
+        if (box) {
+            box->reject();
+        }
+    }
 }
 
 }  // namespace merkbox::qt

@@ -16,4 +16,8 @@ inline constexpr const char* kApplicationTitle = "Merkbox";
 ui::Answer runMessageBox(QWidget* owner, const std::string& text, ui::Buttons buttons,
                          ui::Icon icon, ui::DefaultButton defaultButton);
 
+// Closes every message box that is open, each answering as it does when closed without a
+// button.
+void closeOpenMessageBoxes();
+
 }  // namespace merkbox::qt

@@ -103,6 +103,12 @@ bool Session::unlock(const std::string& verifier, const std::string& password) {
     return vault().unlock(verifier, password);
 }
 
+void Session::lock() {
+    vault().lock();
+    // What opened values passed through on the stack goes with the key.
+    secret::scrubStack();
+}
+
 bool Session::isUnlockedPassword(const std::string& password) const {
     const store::Vault& vault = engine_->vault();
     return vault.unlocked() && store::Vault::opens(vault.verifier(), password);
@@ -126,7 +132,8 @@ void Session::upgrade(std::string_view password) {
 
 void Session::rereadCurrentEntry() {
     store::RecordSet& records = entries_.Recordset();
-    if (!records.Eof()) {
+    // An edit begun before a lock goes on after it: moving would drop it.
+    if (!records.Eof() && !records.pending()) {
         records.SetBookmark(records.GetBookmark());
     }
 }

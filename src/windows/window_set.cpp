@@ -10,6 +10,7 @@ WindowSet::WindowSet(ui::Host& host, std::unique_ptr<store::Engine> engine)
       frage(host, session, [this] { merkbox.showUnlocked(); }),
       startform(host, session, [this] { merkbox.showUnlocked(); }),
       change(host, session),
-      information(host) {}
+      information(host),
+      host_(host) {}
 
 }  // namespace merkbox::windows

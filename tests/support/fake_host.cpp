@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace merkbox::testing {
 
@@ -48,10 +49,20 @@ ui::Answer FakeHost::messageBox(const std::string& text, ui::Buttons buttons, ui
     messages.push_back(Message{text, buttons, icon, defaultButton});
     log.push_back("message: " + text);
     if (onMessage) {
+        ++openBoxes_;
         onMessage(messages.back());
+        --openBoxes_;
     }
+    const bool safely = std::exchange(answerSafely_, false);
     if (buttons == ui::Buttons::Ok) {
         return ui::Answer::Ok;
+    }
+    if (safely) {
+        // The answer the user was about to give comes too late.
+        if (!answers_.empty()) {
+            answers_.pop_front();
+        }
+        return ui::Answer::No;
     }
     if (answers_.empty()) {
         ADD_FAILURE() << "unexpected question: " << text;
@@ -60,6 +71,13 @@ ui::Answer FakeHost::messageBox(const std::string& text, ui::Buttons buttons, ui
     ui::Answer next = answers_.front();
     answers_.pop_front();
     return next;
+}
+
+void FakeHost::answerOpenQuestionsSafely() {
+    // Only the box the test is looking at is open; no other question waits here.
+    if (openBoxes_ > 0) {
+        answerSafely_ = true;
+    }
 }
 
 void FakeHost::beep() {

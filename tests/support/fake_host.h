@@ -37,6 +37,9 @@ class FakeHost : public ui::Host {
     ui::Answer messageBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,
                           ui::DefaultButton defaultButton) override;
     void beep() override;
+    // The box being asked, if any, gets No or OK instead of the scripted answer, which it takes
+    // all the same.
+    void answerOpenQuestionsSafely() override;
     bool acceptsInput(const ui::Form& form) const override;
 
     bool isShown(const ui::Form& form) const;
@@ -56,6 +59,8 @@ class FakeHost : public ui::Host {
 
   private:
     std::deque<ui::Answer> answers_;
+    int openBoxes_ = 0;
+    bool answerSafely_ = false;
     std::vector<const ui::Form*> shown_;
     std::vector<const ui::Form*> modal_;
 };

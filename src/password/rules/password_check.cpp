@@ -42,7 +42,10 @@ void checkPassword(ui::Form& window, ui::TextBox& entry, std::int16_t& counter,
     window.host().messageBox(std::to_string(counter) + ". Versuch: Das Passwort ist ungültig!",
                              ui::Buttons::Ok, ui::Icon::Exclamation);
     entry.setText("");
-    window.setFocus(entry);
+    // A lock while the message was open may have closed the window or the frame of the box.
+    if (window.loaded() && entry.usable()) {
+        window.setFocus(entry);
+    }
     counter = static_cast<std::int16_t>(counter + 1);
 }
 

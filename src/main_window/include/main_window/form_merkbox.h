@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "session/session.h"
 #include "store/record_source.h"
@@ -86,8 +87,12 @@ class FormMerkbox : public ui::Form {
     std::int16_t namegetippt = 0;
 
     // Once a password window has opened the vault: the shown entry's secret fields are loaded
-    // into both rows and the window takes input.
+    // into both rows and the window takes input. After a lock, an edit goes on as it was left.
     void showUnlocked();
+    // A lock: every opened value leaves the boxes, a reveal ends as its close button ends it,
+    // and the window takes no input until the master password is given again. An edit stays as
+    // typed; only what it still holds unchanged of the entry is taken out, to come back after.
+    void forgetOpenedValues();
 
     // Attempts of the plain-text reveal's password check; kept while the program runs.
     std::int16_t revealAttempts = 0;
@@ -148,6 +153,9 @@ class FormMerkbox : public ui::Form {
     void decideSaveButton();
     // Reports a save that did not reach the store.
     void reportFailedSave(const store::StoreError& error);
+
+    // The edit boxes a lock emptied because they held the entry's value unchanged.
+    std::vector<FieldBox> refillAfterUnlock_;
 
     // A start whose store did not open ends with the failure, unless a generation can take the
     // store's place and the user wants it to: then it is restored and the store opened again.

@@ -38,7 +38,12 @@ class QtHost final : public ui::Host {
     ui::Answer messageBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,
                           ui::DefaultButton defaultButton = ui::DefaultButton::First) override;
     void beep() override;
+    void answerOpenQuestionsSafely() override;
     bool acceptsInput(const ui::Form& form) const override;
+
+    // A lock, from the desktop or from idle time: the windows lock as `lockWindows` does, at
+    // the event boundary, and a secret of ours still on the clipboard goes.
+    void lock(const std::function<void()>& lockWindows);
 
     // The event boundary: every call from a widget into the forms goes through here. Once the
     // program has ended nothing runs; a failure the handler did not handle is fatal: a run-time

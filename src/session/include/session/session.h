@@ -122,7 +122,9 @@ class Session {
     // The whole unlock for a command on the opened store: the stored record read, the password
     // tried, then settleUnlock with a backup kept before an upgrade.
     UnlockOutcome unlockStore(std::string_view password);
-    void lock() { vault().lock(); }
+    // Forgets the data key: until the next unlock no secret opens and none can be written.
+    void lock();
+    bool unlocked() const { return engine_->vault().unlocked(); }
 
     // Whether the password is the one this run unlocked with. The proofs asked for again while
     // the program runs compare with the verifier the vault holds, never with the record in the

@@ -69,6 +69,8 @@ class RecordSet {
     void MoveNext();
     // EOF itself is taken by the C library's macro.
     bool Eof() const { return where_ == Where::PastEnd; }
+    // Whether an AddNew or Edit waits for its Update.
+    bool pending() const { return pending_.has_value(); }
     long RecordCount() const { return static_cast<long>(keys_.size()); }
 
     Bookmark GetBookmark() const;

@@ -28,6 +28,10 @@ class Host {
     virtual Answer messageBox(const std::string& text, Buttons buttons, Icon icon,
                               DefaultButton defaultButton = DefaultButton::First) = 0;
     virtual void beep() = 0;
+    // A lock has come while message boxes are open: each of them closes as soon as the handler
+    // that asked gets control back, answered by its safe way out, No for a question and OK for a
+    // message, so that nothing is saved or deleted on the way.
+    virtual void answerOpenQuestionsSafely() = 0;
 
     // Ends the program at once: no further handler runs, nothing is saved.
     [[noreturn]] void end();

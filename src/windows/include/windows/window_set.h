@@ -22,6 +22,13 @@ class WindowSet {
     // run.
     WindowSet(ui::Host& host, std::unique_ptr<store::Engine> engine);
 
+    // Locks the program, whatever it is doing, with no question that could stop it: open
+    // questions are answered by their safe way out, the password change closes without a
+    // change, the main window forgets every opened value, the vault its data key, and the
+    // start-up prompt asks for the master password over the disabled main window. Nothing is
+    // done before the first unlock, nor while locked.
+    void lock();
+
     // Declared first: every window reaches the store through it.
     session::Session session;
 
@@ -30,6 +37,9 @@ class WindowSet {
     password::pwstartform startform;
     password::pwform change;
     info_window::Merkboxhilfe information;
+
+  private:
+    ui::Host& host_;
 };
 
 }  // namespace merkbox::windows
