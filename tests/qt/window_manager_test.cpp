@@ -410,6 +410,13 @@ TEST_F(QtWindowManagerTest, MessageAtThePromptStaysInFrontAndTakesTheKeys) {
     EXPECT_EQ(windows->frage.Textpwfrage.text(), "abc1");
 }
 
+// The prompt that a lock puts over the main window, which is on screen and active by then.
+TEST_F(QtWindowManagerTest, PromptAfterALockStaysInFrontOfTheMainWindow) {
+    startUnlocked({{"Bank", "1", "2"}});
+    host.lock([this] { windows->lock(); });
+    expectStaysInFront(windows->frage, windows->frage.Textpwfrage);
+}
+
 TEST_F(QtWindowManagerTest, PasswordChangeStaysInFrontOfTheMainWindow) {
     startUnlocked({{"Bank", "1", "2"}});
     bool checked = false;
