@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "merged_copies_at_start.h"
 #include "password/rules/password_check.h"
 #include "secret/secret_memory.h"
 #include "start_without_backup.h"
@@ -59,6 +60,7 @@ void pwfrage::Command3_Click() {
                     host().messageBox(texts::listChangedText(found.list.file), ui::Buttons::Ok,
                                       ui::Icon::Exclamation);
                 }
+                mergeCopiesAtStart(host(), session, typed.str());
                 unlocked_();
                 host().unload(*this);
             },
