@@ -65,7 +65,7 @@ ConflictCopies Session::mergeConflictCopies(std::string_view password) {
     try {
         found = store::conflictCopiesIn(storePath.parent_path().empty() ? "."
                                                                         : storePath.parent_path());
-        if (found.empty() || engine_->isOpenElsewhere(name)) {
+        if (found.empty() || openElsewhereAtStart_) {
             return copies;
         }
     } catch (const store::StoreError&) {

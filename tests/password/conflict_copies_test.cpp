@@ -6,6 +6,7 @@
 
 #include "store/backups.h"
 #include "store/conflict_copies.h"
+#include "store/engine.h"
 #include "support/case_name.h"
 #include "support/merge_fixture.h"
 #include "support/store_fixture.h"
@@ -115,6 +116,19 @@ TEST_F(ConflictCopiesAtStartTest, ACopyWithAnotherPasswordIsNamedWithTheCommandT
               std::string::npos);
     EXPECT_TRUE(fileBytes(copy) == copyBytes);
     EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{kBankEntry});
+}
+
+TEST_F(ConflictCopiesAtStartTest, NothingHappensWhileAnotherMerkboxHasTheStoreOpen) {
+    const std::string copy = "Merkbox (conflicted copy 2026-12-14 153000).mdb";
+    writeStoreAndCopy(copy);
+    const std::string copyBytes = fileBytes(copy);
+    store::Engine other(testKey());
+    const store::Database open = other.OpenDatabase("Merkbox.mdb");
+    start();
+    unlock();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(fileBytes(copy) == copyBytes);
+    EXPECT_EQ(sortedEntries("Merkbox.mdb"), (std::vector<Entry>{kBankEntry, kMailEntry}));
 }
 
 TEST(MergedCopiesTextTest, CountsAndNamesInGerman) {

@@ -208,8 +208,9 @@ class Session {
     store::MergeCounts mergeOtherStore();
     // At the start, after the unlock: the conflict copies of the store in its folder (see
     // store::isConflictCopyName) that open with the same master password are merged, each after
-    // a backup generation, and moved into the backup folder; the others are named. Nothing while
-    // another Merkbox has the store open, nor where no generation can be kept.
+    // a backup generation, and moved into the backup folder; the others are named. Nothing where
+    // another Merkbox had the store open when this one started, nor where no generation can be
+    // kept.
     ConflictCopies mergeConflictCopies(std::string_view password);
 
   private:
@@ -224,6 +225,8 @@ class Session {
     // The store as opened last, held for the session's lifetime.
     std::optional<store::Database> database_;
     std::optional<store::StoreError> missingStartBackup_;
+    // Whether another Merkbox had the store open when open() began.
+    bool openElsewhereAtStart_ = false;
     // The store openOtherStore opened, until it is merged.
     std::filesystem::path otherFile_;
     std::optional<store::DataKey> otherKey_;
