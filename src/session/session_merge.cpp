@@ -48,10 +48,11 @@ store::MergeCounts Session::mergeOtherStore() {
     if (!otherKey_) {
         throw store::StoreError(store::StoreErrorCause::VaultLocked, otherFile_, "merge");
     }
-    const std::optional<store::DataKey> key = std::exchange(otherKey_, std::nullopt);
+    const store::DataKey key = std::move(*otherKey_);
+    otherKey_.reset();
     const store::Connection other(otherFile_, engine_->databaseKey());
     store::checkStore(other, store::IntegrityCheck::Skip);
-    const store::MergeCounts counts = store::mergeStore(storeConnection(), vault(), other, *key);
+    const store::MergeCounts counts = store::mergeStore(storeConnection(), vault(), other, key);
     entries_.Refresh();
     return counts;
 }

@@ -268,7 +268,11 @@ MergeCounts mergeStore(const Connection& connection, const Vault& vault, const C
     EntryWrite write(connection, vault);
     const DataKey& key = vault.key();
     giveIdentities(connection, key);
-    const HistoryKey history = *readHistoryKey(connection, key);
+    const std::optional<HistoryKey> stored = readHistoryKey(connection, key);
+    if (!stored) {
+        throw StoreError(StoreErrorCause::Database, connection.file(), "no history key");
+    }
+    const HistoryKey& history = *stored;
     const std::optional<HistoryKey> otherHistory = [&]() -> std::optional<HistoryKey> {
         try {
             return readHistoryKey(other, otherKey);
