@@ -14,6 +14,7 @@
 #include "export_command.h"
 #include "failure/operation_failure.h"
 #include "import_command.h"
+#include "merge_command.h"
 #include "password_prompt.h"
 #include "texts/store_error_text.h"
 
@@ -30,6 +31,8 @@ std::string_view nothingDoneBy(Command command) {
             return "Es wurde nichts ausgegeben.";
         case Command::Import:
             return "Es wurde nichts eingelesen.";
+        case Command::Merge:
+            return "Es wurde nichts zusammengeführt.";
         case Command::Help:
         case Command::Version:
         case Command::Backups:
@@ -79,6 +82,8 @@ ExitCode run(const ParsedCommand& command, CommandContext& context) {
             return restoreBackup(command.value, context);
         case Command::Import:
             return importEntries(callersFile(command.value, context), context);
+        case Command::Merge:
+            return mergeFile(callersFile(command.value, context), context);
         case Command::Export:
             break;
     }

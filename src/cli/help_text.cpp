@@ -92,13 +92,21 @@ const std::vector<HelpSection>& helpSections() {
         {"DATEIEN",
          "Merkbox arbeitet mit der Datei „Merkbox.mdb“ im Ordner, in dem es gestartet wird. Der "
          "Befehl „merkbox“ des Debian-Pakets startet es im Ordner „~/.local/share/merkbox“; die "
-         "Dateien bei „--import“ und „--export“ gelten aber im Ordner, in dem er aufgerufen "
-         "wird. Solange „--import“ oder „--restore“ läuft, startet kein anderes "
-         "Merkbox-Programm im selben Ordner."},
+         "Dateien bei „--import“, „--export“ und „--merge“ gelten aber im Ordner, in dem er "
+         "aufgerufen wird. Solange „--import“, „--merge“ oder „--restore“ läuft, startet kein "
+         "anderes Merkbox-Programm im selben Ordner."},
         {"SICHERUNGEN",
-         "Bei jedem Start, vor jeder Änderung des Master-Passworts und vor jedem Import legt "
-         "Merkbox eine Sicherung im Ordner „Merkbox-Sicherungen“ daneben an. Eine Sicherung "
-         "öffnet sich mit dem Master-Passwort, das galt, als sie angelegt wurde."},
+         "Bei jedem Start, vor jeder Änderung des Master-Passworts, vor jedem Import und vor jedem "
+         "Zusammenführen legt Merkbox eine Sicherung im Ordner „Merkbox-Sicherungen“ daneben an. "
+         "Eine Sicherung öffnet sich mit dem Master-Passwort, das galt, als sie angelegt wurde."},
+        {"ZWEI COMPUTER",
+         "Liegt „Merkbox.mdb“ in einem Ordner, den Syncthing, Nextcloud oder Dropbox abgleicht, "
+         "und wurde die Datei auf zwei Computern geändert, legt das Sync-Programm eine "
+         "Konfliktkopie daneben. Merkbox führt sie beim nächsten Start nach dem Master-Passwort "
+         "mit „Merkbox.mdb“ zusammen und legt sie in den Ordner „Merkbox-Sicherungen“. Eine "
+         "Konfliktkopie mit einem anderen Master-Passwort führt „merkbox --merge DATEI“ "
+         "zusammen. Auf beiden Seiten geänderte Einträge bleiben beide erhalten; gelöschte "
+         "Einträge kommen nicht zurück."},
         {"MASTER-PASSWORT",
          "Das Master-Passwort liest Merkbox vom Terminal, ohne es anzuzeigen, oder als eine "
          "Zeile von der Standardeingabe, wenn diese kein Terminal ist; nie aus den Optionen. Ein "

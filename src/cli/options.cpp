@@ -79,6 +79,9 @@ class Parser {
         if (command_->command == Command::Import && command_->value == "-") {
             return refused("Die Option „--import“ liest eine Datei, nicht die Standardeingabe.");
         }
+        if (command_->command == Command::Merge && command_->value == "-") {
+            return refused("Die Option „--merge“ liest eine Datei, nicht die Standardeingabe.");
+        }
         command_->format = format_;
         ParseResult result;
         result.command = command_;
@@ -114,6 +117,11 @@ const std::vector<Option>& optionTable() {
          "1Password, LastPass, Proton Pass oder Merkbox hinzufügen; ohne Datei „Merkbox.mdb“, oder "
          "ohne Master-Passwort darin, wird zuerst "
          "ein neues Master-Passwort festgelegt"},
+        {Command::Merge, "merge", '\0', "DATEI", "der Name einer Datei",
+         "eine andere Merkbox-Datei (etwa die Konfliktkopie eines Sync-Programms) mit "
+         "„Merkbox.mdb“ zusammenführen: Änderungen, neue und gelöschte Einträge werden "
+         "übernommen, auf beiden Seiten geänderte Einträge doppelt behalten; DATEI bleibt, wie "
+         "sie ist"},
     };
     return table;
 }

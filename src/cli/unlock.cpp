@@ -31,9 +31,21 @@ void unlockOpenedStore(session::Session& session, CommandContext& context) {
         throw CommandFailure(kNoPasswordStored);
     }
     secret::SecretString password = askMasterPassword(context, "Master-Passwort: ");
-    const session::UnlockOutcome outcome =
-        session.unlockStore(std::string_view(password.data(), password.size()));
+    try {
+        unlockOpenedStoreWith(session, context, std::string_view(password.data(), password.size()));
+    } catch (...) {
+        secret::wipe(password);
+        throw;
+    }
     secret::wipe(password);
+}
+
+void unlockOpenedStoreWith(session::Session& session, CommandContext& context,
+                           std::string_view password) {
+    if (!session.hasMasterPassword()) {
+        throw CommandFailure(kNoPasswordStored);
+    }
+    const session::UnlockOutcome outcome = session.unlockStore(password);
     switch (outcome.result) {
         case session::UnlockResult::Unlocked:
             break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "cli/command_line.h"
 #include "session/session.h"
 
@@ -12,6 +14,9 @@ namespace merkbox::cli {
 void unlockForCommand(session::Session& session, CommandContext& context);
 // The same on a store the session has opened already.
 void unlockOpenedStore(session::Session& session, CommandContext& context);
+// The same with a master password the caller asked for, and wipes itself.
+void unlockOpenedStoreWith(session::Session& session, CommandContext& context,
+                           std::string_view password);
 
 // Asks for the master password; a CommandFailure when none is typed.
 secret::SecretString askMasterPassword(CommandContext& context, const std::string& prompt);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "merged_copies_at_start.h"
 #include "password/rules/password_check.h"
 #include "secret/secret_memory.h"
 #include "start_without_backup.h"
@@ -60,6 +61,10 @@ void pwfrage::Command3_Click() {
                                       ui::Icon::Exclamation);
                 }
                 // A lock while something was told shuts the store again: the prompt stays.
+                if (!session.unlocked()) {
+                    return;
+                }
+                mergeCopiesAtStart(host(), session, typed.str());
                 if (!session.unlocked()) {
                     return;
                 }

@@ -21,6 +21,12 @@ Session::Session(std::unique_ptr<store::Engine> engine)
 }
 
 store::Database Session::open() {
+    // Once this run has the store open, its own lock hides any other: asked now, before.
+    try {
+        openElsewhereAtStart_ = engine_->isOpenElsewhere(std::string(store::kStoreFileName));
+    } catch (const store::StoreError&) {
+        openElsewhereAtStart_ = true;
+    }
     database_.emplace(store::openStoreAtStartup(*engine_));
     missingStartBackup_ = engine_->missingGeneration();
     // The store is open and its generations kept and pruned: the database password has done its

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "password_record.h"
+#include "store/entry_origin.h"
 #include "store/schema.h"
 
 namespace merkbox::store {
@@ -34,6 +35,7 @@ std::vector<std::int64_t> addEntries(const Connection& connection, const Vault& 
             .bind(4, entryKey);
         update.step();
         update.reset();
+        recordVersion(connection, key, entryKey);
         keys.push_back(entryKey);
     }
     write.commit();

@@ -7,6 +7,7 @@
 
 #include "password_record.h"
 #include "secret/secret_memory.h"
+#include "store/entry_origin.h"
 #include "store/secret_bytes.h"
 
 namespace merkbox::store {
@@ -14,6 +15,10 @@ namespace merkbox::store {
 namespace {
 
 constexpr std::string_view kDomain = "merkbox-list-v1";
+// A store with identities: the same list, then every identity, ancestry and deletion record and
+// the sealed history key, so that nobody can make a merge take a deletion or a version that this
+// program did not write.
+constexpr std::string_view kDomainWithOrigins = "merkbox-list-v2";
 constexpr char kSubkeyContext[crypto_kdf_CONTEXTBYTES + 1] = "mbx-list";
 constexpr std::uint64_t kSubkeyId = 1;
 constexpr std::size_t kMacBytes = 32;
@@ -63,9 +68,33 @@ constexpr unsigned char kOtherName = 2;
 
 }  // namespace
 
+namespace {
+
+// Each row's columns in order, every one as tagged text or none.
+void addRows(Mac& mac, const Connection& connection, std::string_view sql) {
+    Statement select = connection.prepare(sql);
+    while (select.step()) {
+        mac.addTag(kTextName);
+        for (int column = 0; column < select.columnCount(); ++column) {
+            if (select.columnType(column) == SQLITE_NULL) {
+                mac.addTag(kNoName);
+                continue;
+            }
+            const std::string value = select.columnBytes(column);
+            mac.addTag(select.columnType(column) == SQLITE_TEXT ? kTextName : kOtherName);
+            mac.add(static_cast<std::uint64_t>(value.size()));
+            mac.add(value);
+        }
+    }
+    mac.addTag(kNoName);
+}
+
+}  // namespace
+
 std::string listMacOf(const Connection& connection, const DataKey& key) {
     Mac mac(key);
-    mac.add(kDomain);
+    const bool origins = holdsOrigins(connection);
+    mac.add(origins ? kDomainWithOrigins : kDomain);
     Statement select = connection.prepare("SELECT rowid, name FROM Haupt ORDER BY rowid");
     while (select.step()) {
         mac.add(static_cast<std::uint64_t>(select.columnInt64(0)));
@@ -78,6 +107,12 @@ std::string listMacOf(const Connection& connection, const DataKey& key) {
         mac.addTag(type == SQLITE_TEXT ? kTextName : kOtherName);
         mac.add(static_cast<std::uint64_t>(name.size()));
         mac.add(name);
+    }
+    if (origins) {
+        addRows(mac, connection,
+                "SELECT entry, identity, ancestry FROM entry_origin ORDER BY entry");
+        addRows(mac, connection, "SELECT id, identity, ancestry FROM deleted_entry ORDER BY id");
+        addRows(mac, connection, "SELECT id, sealed FROM history_key ORDER BY id");
     }
     return mac.finish();
 }

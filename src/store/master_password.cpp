@@ -11,6 +11,7 @@
 #include "password_record.h"
 #include "secret/secret_memory.h"
 #include "secret_values.h"
+#include "store/entry_origin.h"
 #include "store/list_mac.h"
 #include "store/schema.h"
 #include "write_transaction.h"
@@ -99,6 +100,7 @@ void saveFirstPassword(const Connection& connection, Vault& vault, std::string_v
         throw StoreError(StoreErrorCause::PasswordSetElsewhere, connection.file(), "");
     }
     sealMissingSecrets(connection, key);
+    giveIdentities(connection, key);
     replacePasswordRecord(connection, record,
                           passwordRecordText(verifier, listMacOf(connection, key)));
     transaction.commit();
@@ -113,57 +115,88 @@ void changePassword(const Connection& connection, Vault& vault, std::string_view
     const StoredPasswordRecord record = readPasswordRecord(connection);
     requireVaultsVerifier(connection, vault, record);
     resealSecrets(connection, current, key, false);
+    resealHistoryKey(connection, current, key);
     replacePasswordRecord(connection, record,
                           passwordRecordText(verifier, listMacOf(connection, key)));
     transaction.commit();
     vault.adopt(std::move(key), std::move(verifier));
 }
 
+namespace {
+
+// Entries without identity get theirs, where the stored list MAC vouches for the list as it is:
+// a MAC written over a list that failed its check would vouch for what nobody has checked.
+void giveIdentitiesWhereMissing(const Connection& connection, const Vault& vault) {
+    if (originsComplete(connection)) {
+        return;
+    }
+    WriteTransaction transaction(connection);
+    const StoredPasswordRecord record = readPasswordRecord(connection);
+    requireVaultsVerifier(connection, vault, record);
+    const std::optional<std::string> mac = parsePasswordRecord(record.text).listMac;
+    const std::string now = listMacOf(connection, vault.key());
+    if (!mac || mac->size() != now.size() ||
+        sodium_memcmp(mac->data(), now.data(), now.size()) != 0) {
+        return;
+    }
+    giveIdentities(connection, vault.key());
+    replacePasswordRecord(connection, record,
+                          passwordRecordText(vault.verifier(), listMacOf(connection, vault.key())));
+    transaction.commit();
+}
+
+void upgradeSeals(const Connection& connection, Vault& vault, std::string_view password) {
+    if (!upgradeNeeded(connection, vault)) {
+        return;
+    }
+    // A store of the first format gets a new data key: under the old one, a seal bound to its
+    // field only, taken from a copy made before the upgrade, would still open in any entry,
+    // and the old verifier, put back from such a copy, would open the store with an
+    // unchecked list.
+    std::optional<DataKey> newKey;
+    if (isFirstFormatVerifier(vault.verifier())) {
+        newKey = DataKey::random();
+    }
+    const DataKey& to = newKey ? *newKey : vault.key();
+    const KdfCost stored = costOf(vault.verifier());
+    const KdfCost wanted = upgradedCost(stored, vault.cost());
+    std::string verifier =
+        !newKey && wanted == stored ? vault.verifier() : wrapDataKey(to, password, wanted);
+    WriteTransaction transaction(connection);
+    const StoredPasswordRecord record = readPasswordRecord(connection);
+    requireVaultsVerifier(connection, vault, record);
+    std::size_t migrated = resealSecrets(connection, vault.key(), to, !newKey);
+    if (newKey) {
+        migrated += sealMissingSecrets(connection, to);
+    }
+    std::optional<std::string> mac = parsePasswordRecord(record.text).listMac;
+    // Only first-format values that do not open lagged: they stay, and nothing is written.
+    if (!newKey && migrated == 0 && mac && verifier == vault.verifier()) {
+        return;
+    }
+    if (newKey) {
+        mac = listMacOf(connection, to);
+    }
+    // Today's verifier without its MAC is reported at every unlock: a MAC written here would
+    // vouch for a list nobody has checked.
+    if (!mac) {
+        return;
+    }
+    replacePasswordRecord(connection, record, passwordRecordText(verifier, *mac));
+    transaction.commit();
+    if (newKey) {
+        vault.adopt(std::move(*newKey), std::move(verifier));
+    } else {
+        vault.replaceVerifier(std::move(verifier));
+    }
+}
+
+}  // namespace
+
 void upgradeStore(const Connection& connection, Vault& vault, std::string_view password) {
     try {
-        if (!upgradeNeeded(connection, vault)) {
-            return;
-        }
-        // A store of the first format gets a new data key: under the old one, a seal bound to its
-        // field only, taken from a copy made before the upgrade, would still open in any entry,
-        // and the old verifier, put back from such a copy, would open the store with an
-        // unchecked list.
-        std::optional<DataKey> newKey;
-        if (isFirstFormatVerifier(vault.verifier())) {
-            newKey = DataKey::random();
-        }
-        const DataKey& to = newKey ? *newKey : vault.key();
-        const KdfCost stored = costOf(vault.verifier());
-        const KdfCost wanted = upgradedCost(stored, vault.cost());
-        std::string verifier =
-            !newKey && wanted == stored ? vault.verifier() : wrapDataKey(to, password, wanted);
-        WriteTransaction transaction(connection);
-        const StoredPasswordRecord record = readPasswordRecord(connection);
-        requireVaultsVerifier(connection, vault, record);
-        std::size_t migrated = resealSecrets(connection, vault.key(), to, !newKey);
-        if (newKey) {
-            migrated += sealMissingSecrets(connection, to);
-        }
-        std::optional<std::string> mac = parsePasswordRecord(record.text).listMac;
-        // Only first-format values that do not open lagged: they stay, and nothing is written.
-        if (!newKey && migrated == 0 && mac && verifier == vault.verifier()) {
-            return;
-        }
-        if (newKey) {
-            mac = listMacOf(connection, to);
-        }
-        // Today's verifier without its MAC is reported at every unlock: a MAC written here would
-        // vouch for a list nobody has checked.
-        if (!mac) {
-            return;
-        }
-        replacePasswordRecord(connection, record, passwordRecordText(verifier, *mac));
-        transaction.commit();
-        if (newKey) {
-            vault.adopt(std::move(*newKey), std::move(verifier));
-        } else {
-            vault.replaceVerifier(std::move(verifier));
-        }
+        upgradeSeals(connection, vault, password);
+        giveIdentitiesWhereMissing(connection, vault);
     } catch (const StoreError&) {
         // Read-only, full or in use: the store stays as it was, and the next unlock tries again.
     }

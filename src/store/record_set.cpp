@@ -8,6 +8,7 @@
 
 #include "password_record.h"
 #include "secret/secret_memory.h"
+#include "store/entry_origin.h"
 #include "store/schema.h"
 
 namespace merkbox::store {
@@ -191,6 +192,7 @@ void RecordSet::Update() {
         key = connection_->lastInsertKey();
     }
     storePending(key);
+    recordVersion(*connection_, vault_->key(), key);
     write.commit();
     row_.reset();
     if (!pending_->key) {
@@ -223,6 +225,7 @@ void RecordSet::Delete() {
     requireEntries("delete");
     beforeWrite(RecordWrite::Delete);
     EntryWrite write(*connection_, *vault_);
+    recordDeletion(*connection_, key);
     Statement remove =
         connection_->prepare("DELETE FROM " + quoteIdentifier(table_) + " WHERE rowid = ?1");
     remove.bind(1, key);

@@ -75,12 +75,21 @@ std::vector<SchemaRow> readSchema(const Connection& connection) {
 // is refused before use: a crafted schema can steer SQLite into paths this program never meets,
 // some of which crash Debian's SQLCipher.
 void requireOwnSchema(const Connection& connection) {
-    const std::vector<SchemaRow> expected = {
+    const std::vector<SchemaRow> before = {
         {"table", "Haupt", "Haupt", std::string(kCreateEntries)},
         {"table", "kennwort", "kennwort", std::string(kCreatePassword)},
         {"table", "sqlite_sequence", "sqlite_sequence", "CREATE TABLE sqlite_sequence(name,seq)"},
     };
-    if (readSchema(connection) != expected) {
+    const std::vector<SchemaRow> withOrigins = {
+        {"table", "Haupt", "Haupt", std::string(kCreateEntries)},
+        {"table", "deleted_entry", "deleted_entry", std::string(kCreateDeletions)},
+        {"table", "entry_origin", "entry_origin", std::string(kCreateOrigins)},
+        {"table", "history_key", "history_key", std::string(kCreateHistoryKey)},
+        {"table", "kennwort", "kennwort", std::string(kCreatePassword)},
+        {"table", "sqlite_sequence", "sqlite_sequence", "CREATE TABLE sqlite_sequence(name,seq)"},
+    };
+    const std::vector<SchemaRow> schema = readSchema(connection);
+    if (schema != before && schema != withOrigins) {
         throw StoreError(StoreErrorCause::NotAMerkboxStore, connection.file(),
                          "the tables are not those of a Merkbox store");
     }

@@ -83,10 +83,14 @@ TEST_F(SqlcipherShellReadTest, ReadsAStoreTheProgramWroteAndCompacted) {
     }
     std::string output = runShell(
         "PRAGMA key = 'ruth5071';\nPRAGMA integrity_check;\nSELECT 'count ' || count(*) FROM "
-        "Haupt;\nSELECT name FROM Haupt ORDER BY id LIMIT 1;\n");
+        "Haupt;\nSELECT name FROM Haupt ORDER BY id LIMIT 1;\nSELECT 'identities ' || count(*) "
+        "FROM entry_origin;\nSELECT 'deletions ' || count(*) FROM deleted_entry;\n");
     EXPECT_NE(output.find("ok\n"), std::string::npos) << output;
     EXPECT_NE(output.find("count 200\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Eintrag 100\n"), std::string::npos) << output;
+    // The identities and the deletion records are plain tables the shell reads as well.
+    EXPECT_NE(output.find("identities 200\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("deletions 100\n"), std::string::npos) << output;
 }
 
 TEST_F(SqlcipherShellTest, ReadsNothingWithoutThePassword) {

@@ -11,6 +11,7 @@
 #include "store/backups.h"
 #include "store/connection.h"
 #include "store/encoding.h"
+#include "store/entry_origin.h"
 #include "store/list_mac.h"
 #include "store/private_file.h"
 #include "store/schema.h"
@@ -113,7 +114,7 @@ UnlockedEntries::UnlockedEntries()
 
 namespace {
 
-enum class StoreFormat { Today, First };
+enum class StoreFormat { Today, BeforeIdentities, First };
 
 void writeStoreIn(StoreFormat format, const std::filesystem::path& file,
                   const std::vector<Entry>& entries, const FieldValue& password,
@@ -122,14 +123,14 @@ void writeStoreIn(StoreFormat format, const std::filesystem::path& file,
     std::string verifier;
     if (password && *password != "#") {
         dataKey = store::DataKey::random();
-        verifier = format == StoreFormat::Today ? store::wrapDataKey(*dataKey, *password, kTestCost)
+        verifier = format != StoreFormat::First ? store::wrapDataKey(*dataKey, *password, kTestCost)
                                                 : wrapInFirstFormat(*dataKey, *password, kTestCost);
     }
     auto secret = [&](const FieldValue& value, std::int64_t id, int field) -> FieldValue {
         if (!value || !dataKey) {
             return value;
         }
-        return format == StoreFormat::Today ? dataKey->seal(*value, id, field)
+        return format != StoreFormat::First ? dataKey->seal(*value, id, field)
                                             : sealInFirstFormat(*dataKey, *value, field);
     };
     store::createPrivateFile(file);
@@ -147,8 +148,11 @@ void writeStoreIn(StoreFormat format, const std::filesystem::path& file,
         insert.reset();
     }
     FieldValue stored = password;
+    if (dataKey && format == StoreFormat::Today) {
+        store::giveIdentities(connection, *dataKey);
+    }
     if (dataKey) {
-        stored = format == StoreFormat::Today
+        stored = format != StoreFormat::First
                      ? store::passwordRecordText(verifier, store::listMacOf(connection, *dataKey))
                      : verifier;
     }
@@ -163,6 +167,12 @@ void writeStoreIn(StoreFormat format, const std::filesystem::path& file,
 void writeStore(const std::filesystem::path& file, const std::vector<Entry>& entries,
                 const FieldValue& password, const store::DatabaseKey& key) {
     writeStoreIn(StoreFormat::Today, file, entries, password, key);
+}
+
+void writeStoreBeforeIdentities(const std::filesystem::path& file,
+                                const std::vector<Entry>& entries) {
+    writeStoreIn(StoreFormat::BeforeIdentities, file, entries, std::string(kMasterPassword),
+                 testKey());
 }
 
 void writeFirstFormatStore(const std::filesystem::path& file, const std::vector<Entry>& entries) {

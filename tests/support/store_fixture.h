@@ -49,12 +49,16 @@ inline constexpr const char* kMasterPassword = "Meister";
 inline constexpr store::KdfCost kTestCost{1, 8192};
 
 // Writes a store file directly, without the program's start-up, as the program writes it. A
-// master password other than "#" is stored as a verifier with the list MAC, and the entries'
-// secret fields are sealed under its data key; with "#" or no value the password and the
-// entries are stored as they are. The entries get the keys 1, 2, 3 ...
+// master password other than "#" is stored as a verifier with the list MAC, the entries' secret
+// fields are sealed under its data key and every entry has its identity; with "#" or no value
+// the password and the entries are stored as they are. The entries get the keys 1, 2, 3 ...
 void writeStore(const std::filesystem::path& file, const std::vector<Entry>& entries,
                 const FieldValue& password = std::string(kMasterPassword),
                 const store::DatabaseKey& key = testKey());
+
+// The same as the stores made before entries had identities and ancestries.
+void writeStoreBeforeIdentities(const std::filesystem::path& file,
+                                const std::vector<Entry>& entries);
 
 // The same in the format of the stores made before seals were bound to their entry and the
 // list had its MAC: secrets sealed to their field only, a verifier alone in the password record.

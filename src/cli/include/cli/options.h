@@ -8,7 +8,7 @@
 namespace merkbox::cli {
 
 // What the command line can be asked to do.
-enum class Command { Help, Version, Backups, Restore, Export, Import };
+enum class Command { Help, Version, Backups, Restore, Export, Import, Merge };
 
 // One option as --help and the manual page describe it and the parser knows it.
 struct Option {

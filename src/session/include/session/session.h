@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "store/engine.h"
 #include "store/entry_batch.h"
 #include "store/list_mac.h"
+#include "store/merge.h"
 #include "store/record_source.h"
 #include "store/seal_check.h"
 #include "store/store_error.h"
@@ -49,6 +51,22 @@ struct BackupInfo {
     // Dated after now: the clock was wrong when it was made, or it came from another computer.
     // Such generations follow the others in the list, since when they were made is not known.
     bool datedAhead = false;
+};
+
+// Whether a master password opens another store to be merged into this one.
+enum class OtherStoreResult {
+    Opens,
+    WrongPassword,  // it holds a master password, another one
+    NoPassword,     // it holds none yet ("#")
+};
+
+// What the start did with the sync tools' conflict copies of the store in its folder.
+struct ConflictCopies {
+    std::vector<std::string> merged;         // moved into the backup folder since
+    std::size_t entriesCameIn = 0;           // over every merged copy
+    std::vector<std::string> otherPassword;  // left where they are: they need another password
+    std::filesystem::path backupFolder;
+    bool empty() const { return merged.empty() && otherPassword.empty(); }
 };
 
 enum class RestoreResult {
@@ -181,6 +199,22 @@ class Session {
     // that open() starts on the restored store as any start does.
     RestoreResult restoreAtStart(const std::string& name);
 
+    // Opens another Merkbox store for a merge, only to read it: the file proved to be a store of
+    // this program, its data key taken with the password and kept for mergeOtherStore. Its
+    // database key must have been derived before the database password was forgotten (see
+    // store::DatabaseKey::deriveFor); a file that is no store is a StoreError naming it.
+    OtherStoreResult openOtherStore(const std::filesystem::path& file, std::string_view password);
+    // Merges the store opened by openOtherStore into this one (see store::mergeStore), the vault
+    // unlocked; the entries are read again. The caller keeps a backup generation first. The
+    // other store's key is forgotten then.
+    store::MergeCounts mergeOtherStore();
+    // At the start, after the unlock: the conflict copies of the store in its folder (see
+    // store::isConflictCopyName) that open with the same master password are merged, each after
+    // a backup generation, and moved into the backup folder; the others are named. Nothing where
+    // another Merkbox had the store open when this one started, nor where no generation can be
+    // kept. Only once a run: the prompt after a lock finds nothing to do.
+    ConflictCopies mergeConflictCopies(std::string_view password);
+
   private:
     // Whether a password record's text is a master password, as opposed to none yet ("#").
     static bool holdsMasterPassword(const std::string& record);
@@ -193,6 +227,13 @@ class Session {
     // The store as opened last, held for the session's lifetime.
     std::optional<store::Database> database_;
     std::optional<store::StoreError> missingStartBackup_;
+    // Whether another Merkbox had the store open when open() began.
+    bool openElsewhereAtStart_ = false;
+    // Whether this run has looked for conflict copies already.
+    bool conflictCopiesLookedFor_ = false;
+    // The store openOtherStore opened, until it is merged.
+    std::filesystem::path otherFile_;
+    std::optional<store::DataKey> otherKey_;
 };
 
 }  // namespace merkbox::session

@@ -26,8 +26,9 @@ void changePassword(const Connection& connection, Vault& vault, std::string_view
 // new data key, so that no seal of an older copy opens); a missing list MAC is added (a wrong one
 // is kept, so that it is reported again); a verifier of the first format, or one cheaper than the
 // vault's cost, is wrapped anew in today's format, at least at that cost. One transaction, and
-// nothing when nothing lags. A store that cannot be written now stays as it was, without a word;
-// the next unlock tries again.
+// nothing when nothing lags. Then entries without identity get one (see giveIdentities), where
+// the list MAC vouches for the list. A store that cannot be written now stays as it was, without
+// a word; the next unlock tries again.
 void upgradeStore(const Connection& connection, Vault& vault, std::string_view password);
 
 }  // namespace merkbox::store

@@ -21,6 +21,17 @@ inline bool isSealedField(std::string_view table, std::size_t position) {
     return table == kEntriesTable && (position == 1 || position == 2);
 }
 
+// The tables of the entries' identities (see entry_origin.h): made all three at once, never
+// some of them. Each has an integer key, so that no index of SQLite's own joins the schema.
+inline constexpr std::string_view kCreateOrigins =
+    "CREATE TABLE entry_origin (entry INTEGER PRIMARY KEY, identity TEXT NOT NULL, ancestry TEXT "
+    "NOT NULL)";
+inline constexpr std::string_view kCreateDeletions =
+    "CREATE TABLE deleted_entry (id INTEGER PRIMARY KEY, identity TEXT NOT NULL, ancestry TEXT NOT "
+    "NULL)";
+inline constexpr std::string_view kCreateHistoryKey =
+    "CREATE TABLE history_key (id INTEGER PRIMARY KEY, sealed TEXT NOT NULL)";
+
 // The stored password of a store in which no master password has been set yet.
 inline constexpr std::string_view kNoPasswordSentinel = "#";
 
@@ -45,7 +56,8 @@ std::vector<SchemaRow> readSchema(const Connection& connection);
 
 enum class IntegrityCheck { Skip, Quick };
 
-// Proves that an open store is one of this program: both tables with their fields, and a
+// Proves that an open store is one of this program: both tables with their fields (and the
+// identities' three, or none of them), and a
 // password record holding "#" or a verifier within the cost ceiling; beside "#", no entry may
 // hold a secret value. Throws StoreError with the cause otherwise.
 void checkStore(const Connection& connection, IntegrityCheck integrity);
