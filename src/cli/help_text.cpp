@@ -118,7 +118,11 @@ const std::vector<HelpSection>& helpSections() {
          "verschlüsselt ist. Ist die Variable nicht gesetzt oder leer, gilt das eingebaute, mit "
          "dem jede bisherige Datei angelegt wurde. Merkbox liest sie einmal, überschreibt sie "
          "und nimmt sie aus seiner Umgebung; eine Datei öffnet sich nur mit dem "
-         "Datenbank-Passwort, mit dem sie angelegt wurde."},
+         "Datenbank-Passwort, mit dem sie angelegt wurde. Die Umgebungsvariable "
+         "MERKBOX_LOCK_MINUTES gibt an, nach wie vielen Minuten ohne Eingabe in seinen Fenstern "
+         "Merkbox sich sperrt und wieder nach dem Master-Passwort fragt: eine ganze Zahl, "
+         "Vorgabe 5, 0 schaltet das ab. Gesperrt wird auch, wenn die Sitzung des Desktops "
+         "gesperrt wird oder der Rechner in den Ruhezustand geht."},
         {"RÜCKGABEWERT",
          "Rückgabewert: 0 bei Erfolg, 1 bei einem Fehler, 2 bei einem falschen Aufruf."},
     };

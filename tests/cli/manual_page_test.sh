@@ -21,5 +21,7 @@ fi
         exit 1
     }
 done
-grep -qF MERKBOX_DB_PASSWORD "$work/page.txt" || { echo "FAILED: no MERKBOX_DB_PASSWORD" >&2; exit 1; }
+for setting in MERKBOX_DB_PASSWORD MERKBOX_LOCK_MINUTES; do
+    grep -qF "$setting" "$work/page.txt" || { echo "FAILED: no $setting" >&2; exit 1; }
+done
 echo "1 passed, 0 failed"
