@@ -13,6 +13,7 @@ namespace {
 // The screen savers of the desktops that say so on the session bus.
 constexpr const char* kScreenSavers[] = {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver",
                                          "org.xfce.ScreenSaver"};
+constexpr const char* kLogin = "org.freedesktop.login1";
 constexpr const char* kLoginSession = "org.freedesktop.login1.Session";
 constexpr const char* kLoginManager = "org.freedesktop.login1.Manager";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
@@ -25,20 +26,24 @@ DesktopLockSignals::DesktopLockSignals(QDBusConnection sessionBus, QDBusConnecti
     if (sessionBus.isConnected()) {
         ++busesHeard_;
         for (const char* saver : kScreenSavers) {
-            sessionBus.connect(QString(), QString(), QString::fromLatin1(saver),
+            // Only from the screen saver itself: whoever owns its name on the bus.
+            sessionBus.connect(QString::fromLatin1(saver), QString(), QString::fromLatin1(saver),
                                QStringLiteral("ActiveChanged"), this,
                                SLOT(screenSaverActiveChanged(bool)));
         }
     }
     if (systemBus.isConnected()) {
         ++busesHeard_;
-        systemBus.connect(QString(), sessionPath, QString::fromLatin1(kLoginSession),
-                          QStringLiteral("Lock"), this, SLOT(sessionLocked()));
-        systemBus.connect(QString(), sessionPath, QString::fromLatin1(kProperties),
-                          QStringLiteral("PropertiesChanged"), this,
-                          SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
-        systemBus.connect(QString(), QString(), QString::fromLatin1(kLoginManager),
-                          QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+        // Only from logind, the owner of its name on the system bus.
+        systemBus.connect(QString::fromLatin1(kLogin), sessionPath,
+                          QString::fromLatin1(kLoginSession), QStringLiteral("Lock"), this,
+                          SLOT(sessionLocked()));
+        systemBus.connect(QString::fromLatin1(kLogin), sessionPath,
+                          QString::fromLatin1(kProperties), QStringLiteral("PropertiesChanged"),
+                          this, SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
+        systemBus.connect(QString::fromLatin1(kLogin), QString(),
+                          QString::fromLatin1(kLoginManager), QStringLiteral("PrepareForSleep"),
+                          this, SLOT(prepareForSleep(bool)));
     }
 }
 

@@ -177,7 +177,9 @@ struct TriggerCase {
 class DesktopLockTest : public ::testing::TestWithParam<TriggerCase> {};
 
 // Each signal is followed by the freedesktop screen saver's, which always locks: once that has
-// arrived, the first one has too, as a bus keeps the order of what one sender sends.
+// arrived, the first one has too where both came from one sender, as a bus keeps the order of
+// what one sender sends. Signals only heard from the screen saver and from logind, as the owners
+// of their names: another program sending the same locks nothing.
 TEST_P(DesktopLockTest, LocksOnTheSignalsThatSaySo) {
     privateBuses();
     ASSERT_FALSE(privateBuses().session.address().empty());
@@ -189,6 +191,10 @@ TEST_P(DesktopLockTest, LocksOnTheSignalsThatSaySo) {
     sendAsStandIn(trigger.signal);
     if (trigger.locks) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return locks > 0; }, 5000));
+    } else {
+        // From another sender or bus, the closing signal may overtake it: time to arrive.
+        QTest::qWait(300);
+        EXPECT_EQ(locks, 0);
     }
     sendAsStandIn(kScreenSaverOn);
     ASSERT_TRUE(QTest::qWaitFor([&] { return locks == (trigger.locks ? 2 : 1); }, 5000))
@@ -264,6 +270,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    "PrepareForSleep",
                                    {true}},
                                   true},
+                      TriggerCase{"ScreenSaverSignalFromAnotherProgram",
+                                  {Bus::Session,
+                                   "org.example.NotTheScreenSaver",
+                                   "/org/freedesktop/ScreenSaver",
+                                   "org.freedesktop.ScreenSaver",
+                                   "ActiveChanged",
+                                   {true}},
+                                  false},
+                      TriggerCase{"SleepSignalFromAnotherProgram",
+                                  {Bus::System,
+                                   "org.example.NotLogind",
+                                   "/org/freedesktop/login1",
+                                   "org.freedesktop.login1.Manager",
+                                   "PrepareForSleep",
+                                   {true}},
+                                  false},
                       TriggerCase{"ResumeFromSleep",
                                   {Bus::System,
                                    "org.freedesktop.login1",
