@@ -9,10 +9,7 @@ void mergeCopiesAtStart(ui::Host& host, session::Session& session, std::string_v
     if (copies.empty()) {
         return;
     }
-    host.messageBox(
-        texts::mergedCopiesText(copies.entriesCameIn, copies.merged,
-                                copies.backupFolder.filename().string(), copies.otherPassword),
-        ui::Buttons::Ok, ui::Icon::Exclamation);
+    host.messageBox(texts::mergedCopiesText(copies), ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
 }  // namespace merkbox::password

@@ -1,4 +1,9 @@
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "secret/secret_memory.h"
@@ -57,31 +62,98 @@ store::MergeCounts Session::mergeOtherStore() {
     return counts;
 }
 
+namespace {
+
+// The folder the sync tool puts its copies in: beside the file itself, where the store is a
+// link to a file in a synced folder.
+std::filesystem::path folderOfTheFile(const std::filesystem::path& store) {
+    std::error_code failure;
+    const std::filesystem::path file = std::filesystem::canonical(store, failure);
+    const std::filesystem::path folder = (failure ? store : file).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+bool sameBytes(const std::filesystem::path& one, const std::filesystem::path& other) {
+    std::ifstream first(one, std::ios::binary);
+    std::ifstream second(other, std::ios::binary);
+    if (!first || !second) {
+        return false;
+    }
+    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
+
+// Moves a merged copy into the backup folder under its own name, or with " (2)", " (3)" … where
+// another file has it. A move cut off between its two steps left the copy in both places: then
+// only the one beside the store goes. Across file systems the copy is copied, then removed.
+bool moveIntoBackupFolder(const std::filesystem::path& copy, const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string stem = copy.stem().string();
+    const std::string extension = copy.extension().string();
+    std::filesystem::path target = folder / copy.filename();
+    for (int number = 2; number < 100; ++number) {
+        bool placed = false;
+        try {
+            placed = store::placeWithoutReplacing(copy, target, store::PlacementCalls::system());
+        } catch (const store::StoreError&) {
+            // Another file system: no link, no rename.
+            std::error_code failure;
+            if (std::filesystem::copy_file(copy, target, failure) && !failure) {
+                std::filesystem::remove(copy, failure);
+                return !failure;
+            }
+            return false;
+        }
+        if (placed) {
+            return true;
+        }
+        std::error_code failure;
+        if (std::filesystem::equivalent(copy, target, failure) || sameBytes(copy, target)) {
+            std::filesystem::remove(copy, failure);
+            return !failure;
+        }
+        target = folder / (stem + " (" + std::to_string(number) + ")" + extension);
+    }
+    return false;
+}
+
+}  // namespace
+
 ConflictCopies Session::mergeConflictCopies(std::string_view password) {
     ConflictCopies copies;
     const std::string name(store::kStoreFileName);
     const std::filesystem::path storePath = engine_->pathOf(name);
-    copies.backupFolder = store::backupFolderOf(storePath);
+    copies.backupFolder =
+        std::filesystem::absolute(store::backupFolderOf(storePath)).lexically_normal();
     if (std::exchange(conflictCopiesLookedFor_, true)) {
         return copies;
     }
     std::vector<std::filesystem::path> found;
     try {
-        found = store::conflictCopiesIn(storePath.parent_path().empty() ? "."
-                                                                        : storePath.parent_path());
+        found = store::conflictCopiesIn(folderOfTheFile(storePath));
         if (found.empty() || openElsewhereAtStart_) {
             return copies;
         }
     } catch (const store::StoreError&) {
         return copies;
     }
-    for (const std::filesystem::path& copy : found) {
+    for (const std::filesystem::path& foundCopy : found) {
+        const std::filesystem::path copy = std::filesystem::absolute(foundCopy);
+        bool merged = false;
         try {
             // The copy's salt is the store's, unless it was made apart: then it needs the
             // database password, which is forgotten by now, and it is named like one of another
-            // password.
-            if (openOtherStore(copy, password) != OtherStoreResult::Opens) {
-                copies.otherPassword.push_back(copy.filename().string());
+            // password, with the command that asks for everything it needs (and says what is
+            // wrong with a damaged one).
+            bool opens = false;
+            try {
+                opens = openOtherStore(copy, password) == OtherStoreResult::Opens;
+            } catch (const store::StoreError&) {
+                opens = false;
+            }
+            if (!opens) {
+                otherKey_.reset();
+                copies.otherPassword.push_back(copy);
                 continue;
             }
             try {
@@ -92,21 +164,22 @@ ConflictCopies Session::mergeConflictCopies(std::string_view password) {
                 return copies;
             }
             const store::MergeCounts counts = mergeOtherStore();
+            merged = true;
             copies.entriesCameIn += counts.total();
-            // Merged again after a cut-off move, it brings nothing: the next start moves it.
-            std::filesystem::create_directories(copies.backupFolder);
-            if (store::placeWithoutReplacing(copy, copies.backupFolder / copy.filename(),
-                                             store::PlacementCalls::system())) {
-                copies.merged.push_back(copy.filename().string());
+            // Merged again after a cut-off move, it brings nothing: it is moved now.
+            if (moveIntoBackupFolder(copy, copies.backupFolder)) {
+                copies.merged.push_back(copy);
+            } else {
+                copies.notMoved.push_back(copy);
             }
         } catch (const store::StoreError&) {
-            // A copy that does not open here (made with another database password, damaged) or
-            // a store that cannot be written now: it stays where it is, and the command that
-            // merges it by hand says why.
+            // A copy that cannot be merged (damaged beyond its first pages) or a store that
+            // cannot be written now: the copy stays where it is.
             otherKey_.reset();
-            copies.otherPassword.push_back(copy.filename().string());
+            (merged ? copies.notMoved : copies.notMerged).push_back(copy);
         } catch (const std::filesystem::filesystem_error&) {
             otherKey_.reset();
+            (merged ? copies.notMoved : copies.notMerged).push_back(copy);
         }
     }
     return copies;

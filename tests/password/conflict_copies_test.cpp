@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/backups.h"
@@ -51,6 +52,43 @@ INSTANTIATE_TEST_SUITE_P(Names, ConflictCopyNameTest, ::testing::ValuesIn(kCopyN
 const Entry kBankEntry{"Bank", "DE01", "1111"};
 const Entry kMailEntry{"Mail", "anna", "pw"};
 
+// Works in another folder for as long as it lives.
+class InFolder {
+  public:
+    explicit InFolder(const std::filesystem::path& folder)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    ~InFolder() { std::filesystem::current_path(previous_); }
+
+  private:
+    std::filesystem::path previous_;
+};
+
+// Where the start finds the copies and puts them, as the message names them.
+std::filesystem::path hereFile(const std::string& name) {
+    return std::filesystem::canonical(".") / name;
+}
+
+std::filesystem::path backupFolderHere() {
+    return std::filesystem::absolute(store::backupFolderOf("Merkbox.mdb")).lexically_normal();
+}
+
+session::ConflictCopies outcome(std::size_t entriesCameIn,
+                                std::vector<std::filesystem::path> merged,
+                                std::vector<std::filesystem::path> otherPassword = {},
+                                std::vector<std::filesystem::path> notMerged = {}) {
+    session::ConflictCopies copies;
+    copies.entriesCameIn = entriesCameIn;
+    copies.merged = std::move(merged);
+    copies.otherPassword = std::move(otherPassword);
+    copies.notMerged = std::move(notMerged);
+    copies.backupFolder = backupFolderHere();
+    return copies;
+}
+
 class ConflictCopiesAtStartTest : public WindowsTest {
   protected:
     void unlock() {
@@ -83,7 +121,7 @@ TEST_F(ConflictCopiesAtStartTest, ACopyOfEachSyncToolIsMergedAndMovedIntoTheBack
         unlock();
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages.back().text,
-                  texts::mergedCopiesText(2, {copy.file}, store::kBackupFolderName, {}));
+                  texts::mergedCopiesText(outcome(2, {hereFile(copy.file)})));
         EXPECT_EQ(sortedEntries("Merkbox.mdb"),
                   (std::vector<Entry>{{"Bank", "DE01", "2222"}, kMailEntry, {"Neu", "n", "3"}}));
         EXPECT_FALSE(std::filesystem::exists(copy.file));
@@ -109,12 +147,65 @@ TEST_F(ConflictCopiesAtStartTest, ACopyWithAnotherPasswordIsNamedWithTheCommandT
     start();
     unlock();
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages.back().text,
-              texts::mergedCopiesText(0, {}, store::kBackupFolderName, {copy}));
-    EXPECT_NE(host.messages.back().text.find(
-                  "merkbox --merge 'Merkbox (Laptop'\\''s conflicted copy 2026-12-14).mdb'"),
-              std::string::npos);
+    EXPECT_EQ(host.messages.back().text, texts::mergedCopiesText(outcome(0, {}, {hereFile(copy)})));
+    // The whole path, so that the command works in any folder.
+    EXPECT_NE(
+        host.messages.back().text.find("merkbox --merge '" + hereFile("").string() +
+                                       "Merkbox (Laptop'\\''s conflicted copy 2026-12-14).mdb'"),
+        std::string::npos);
     EXPECT_TRUE(fileBytes(copy) == copyBytes);
+    EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{kBankEntry});
+}
+
+// A move into the backup folder cut off between its link and its unlink left the copy in both
+// places: the next start merges it (nothing new) and removes the one beside the store.
+TEST_F(ConflictCopiesAtStartTest, ACopyLeftInBothPlacesByACutOffMoveGoesFromBesideTheStore) {
+    const std::string copy = "Merkbox.sync-conflict-20261214-153000-ABCDEF7.mdb";
+    writeStoreAndCopy(copy);
+    start();
+    unlock();
+    ASSERT_TRUE(std::filesystem::exists(backupFolderHere() / copy));
+    std::filesystem::create_hard_link(backupFolderHere() / copy, copy);
+    restart();
+    unlock();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages.back().text, texts::mergedCopiesText(outcome(0, {hereFile(copy)})));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(std::filesystem::exists(backupFolderHere() / copy));
+}
+
+// Where Merkbox.mdb is a link to the file in a synced folder (which costs the start's backup),
+// the sync tool puts its copies beside that file: they are found there.
+TEST_F(ConflictCopiesAtStartTest, ACopyBesideTheFileThatTheStoreLinksToIsMerged) {
+    const std::string copy = "Merkbox (conflicted copy 2026-12-14 153000).mdb";
+    std::filesystem::create_directory("Sync");
+    {
+        const InFolder inSync("Sync");
+        writeStoreAndCopy(copy);
+    }
+    std::filesystem::create_symlink("Sync/Merkbox.mdb", "Merkbox.mdb");
+    start();
+    unlock();
+    // The start has said already that it keeps no backup of a link.
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().text,
+              texts::mergedCopiesText(outcome(2, {hereFile("Sync") / copy})));
+    EXPECT_EQ(sortedEntries("Sync/Merkbox.mdb"),
+              (std::vector<Entry>{{"Bank", "DE01", "2222"}, kMailEntry, {"Neu", "n", "3"}}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("Sync") / copy));
+}
+
+// A file under a copy's name that does not open here is named with the command, which tells
+// what is wrong with it, and left as it is.
+TEST_F(ConflictCopiesAtStartTest, ACopyThatDoesNotOpenIsNamedWithTheCommandAndLeftAlone) {
+    writeStore("Merkbox.mdb", {kBankEntry});
+    const std::string copy = "Merkbox.sync-conflict-20261214-153000-ABCDEF7.mdb";
+    writeBytes(copy, std::string(8192, 'x'));
+    start();
+    unlock();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages.back().text, texts::mergedCopiesText(outcome(0, {}, {hereFile(copy)})));
+    EXPECT_EQ(fileBytes(copy), std::string(8192, 'x'));
     EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{kBankEntry});
 }
 
@@ -147,14 +238,39 @@ TEST_F(ConflictCopiesAtStartTest, NothingHappensWhileAnotherMerkboxHasTheStoreOp
 }
 
 TEST(MergedCopiesTextTest, CountsAndNamesInGerman) {
-    EXPECT_EQ(texts::mergedCopiesText(1, {"A.mdb"}, "Merkbox-Sicherungen", {}),
+    session::ConflictCopies copies;
+    copies.backupFolder = "/home/anna/Sync/Merkbox-Sicherungen";
+    EXPECT_EQ(texts::mergedCopiesText(copies), "");
+
+    copies.entriesCameIn = 1;
+    copies.merged = {"/home/anna/Sync/A.mdb"};
+    EXPECT_EQ(texts::mergedCopiesText(copies),
               "Die Konfliktkopie „A.mdb“ wurde mit „Merkbox.mdb“ zusammengeführt; 1 Eintrag "
-              "wurde übernommen. Die Kopie liegt jetzt im Ordner „Merkbox-Sicherungen“.");
-    EXPECT_EQ(texts::mergedCopiesText(0, {"A.mdb", "B.mdb"}, "Merkbox-Sicherungen", {}),
+              "wurde übernommen. Die Kopie liegt jetzt im Ordner "
+              "„/home/anna/Sync/Merkbox-Sicherungen“.");
+
+    copies.entriesCameIn = 0;
+    copies.merged = {"/home/anna/Sync/A.mdb", "/home/anna/Sync/B.mdb"};
+    EXPECT_EQ(texts::mergedCopiesText(copies),
               "Die Konfliktkopien „A.mdb“ und „B.mdb“ wurden mit „Merkbox.mdb“ "
-              "zusammengeführt; sie brachten keine Änderung. Die Kopien liegen jetzt im Ordner "
-              "„Merkbox-Sicherungen“.");
-    EXPECT_EQ(texts::mergedCopiesText(0, {}, "Merkbox-Sicherungen", {}), "");
+              "zusammengeführt; sie brachten keine Änderung. Die zusammengeführten Kopien liegen "
+              "jetzt im Ordner „/home/anna/Sync/Merkbox-Sicherungen“.");
+
+    copies.merged = {};
+    copies.notMoved = {"/home/anna/Sync/A.mdb"};
+    copies.otherPassword = {"/home/anna/Sync/Anna's B.mdb"};
+    copies.notMerged = {"/home/anna/Sync/C.mdb"};
+    EXPECT_EQ(texts::mergedCopiesText(copies),
+              "Die Konfliktkopie „A.mdb“ wurde mit „Merkbox.mdb“ zusammengeführt; sie brachte "
+              "keine Änderung.\n\n"
+              "Die Konfliktkopie „A.mdb“ konnte nicht in den Ordner "
+              "„/home/anna/Sync/Merkbox-Sicherungen“ gelegt werden. Sie ist zusammengeführt; Sie "
+              "können sie löschen.\n\n"
+              "Die Konfliktkopie „Anna's B.mdb“ öffnet sich nicht mit diesem Master-Passwort. Mit "
+              "dem Befehl merkbox --merge '/home/anna/Sync/Anna'\\''s B.mdb' wird sie mit "
+              "„Merkbox.mdb“ zusammengeführt; danach können Sie sie löschen.\n\n"
+              "Die Konfliktkopie „C.mdb“ konnte nicht zusammengeführt werden. Sie liegt "
+              "unverändert in „/home/anna/Sync“.");
 }
 
 }  // namespace

@@ -140,21 +140,35 @@ struct DesktopSignal {
     QVariantList arguments;
 };
 
-// Sends from a connection of its own, as the screen saver or logind would.
-void sendAsStandIn(const DesktopSignal& signal) {
-    const PrivateBus& bus =
-        signal.bus == Bus::Session ? privateBuses().session : privateBuses().system;
-    const QString connectionName =
-        QStringLiteral("stand-in ") + QString::fromStdString(signal.service);
-    QDBusConnection standIn =
+// A connection of its own that owns the name, as the screen saver or logind has.
+QDBusConnection standIn(Bus which, const std::string& service) {
+    const PrivateBus& bus = which == Bus::Session ? privateBuses().session : privateBuses().system;
+    const QString connectionName = QStringLiteral("stand-in ") + QString::fromStdString(service);
+    QDBusConnection connection =
         QDBusConnection::connectToBus(QString::fromStdString(bus.address()), connectionName);
-    ASSERT_TRUE(standIn.isConnected());
-    standIn.registerService(QString::fromStdString(signal.service));
+    connection.registerService(QString::fromStdString(service));
+    return connection;
+}
+
+// The stand-ins own their names before the listener starts, as the desktop's services do before
+// Merkbox: the listener hears only the owner of a name, and learns who that is as it starts.
+// Sends from the stand-in's connection.
+void sendAsStandIn(const DesktopSignal& signal) {
+    QDBusConnection sender = standIn(signal.bus, signal.service);
+    ASSERT_TRUE(sender.isConnected());
     QDBusMessage message = QDBusMessage::createSignal(QString::fromStdString(signal.path),
                                                       QString::fromStdString(signal.interface),
                                                       QString::fromStdString(signal.name));
     message.setArguments(signal.arguments);
-    ASSERT_TRUE(standIn.send(message));
+    ASSERT_TRUE(sender.send(message));
+}
+
+void ownNamesBeforeListening(const std::vector<const DesktopSignal*>& sent) {
+    for (const DesktopSignal* signal : sent) {
+        ASSERT_TRUE(standIn(signal->bus, signal->service).isConnected());
+    }
+    // The names' new owners reach every connection on the bus before anything else they send.
+    QTest::qWait(100);
 }
 
 QVariantMap lockedHint(bool locked) {
@@ -185,9 +199,10 @@ TEST_P(DesktopLockTest, LocksOnTheSignalsThatSaySo) {
     ASSERT_FALSE(privateBuses().session.address().empty());
     ASSERT_FALSE(privateBuses().system.address().empty());
     int locks = 0;
+    const TriggerCase& trigger = GetParam();
+    ownNamesBeforeListening({&trigger.signal, &kScreenSaverOn});
     const auto listener = qt::DesktopLockSignals::onUsersBuses([&] { ++locks; });
     ASSERT_EQ(listener->busesHeard(), 2);
-    const TriggerCase& trigger = GetParam();
     sendAsStandIn(trigger.signal);
     if (trigger.locks) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return locks > 0; }, 5000));
@@ -302,14 +317,16 @@ class DesktopLockProgramTest : public QtProgramTest {};
 TEST_F(DesktopLockProgramTest, SleepLocksTheRunningProgram) {
     privateBuses();
     startUnlocked({{"Bank", "DE00 1234", "4711"}});
+    const DesktopSignal sleep{Bus::System,
+                              "org.freedesktop.login1",
+                              "/org/freedesktop/login1",
+                              "org.freedesktop.login1.Manager",
+                              "PrepareForSleep",
+                              {true}};
+    ownNamesBeforeListening({&sleep});
     const auto listener =
         qt::DesktopLockSignals::onUsersBuses([this] { host.lock([this] { windows->lock(); }); });
-    sendAsStandIn({Bus::System,
-                   "org.freedesktop.login1",
-                   "/org/freedesktop/login1",
-                   "org.freedesktop.login1.Manager",
-                   "PrepareForSleep",
-                   {true}});
+    sendAsStandIn(sleep);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !merkbox().enabled(); }, 5000));
     EXPECT_FALSE(windows->session.unlocked());
     EXPECT_EQ(merkbox().Text4.text(), "");

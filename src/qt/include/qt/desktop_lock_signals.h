@@ -11,7 +11,7 @@
 namespace merkbox::qt {
 
 // Hears the desktop say that the session locks or the machine is about to sleep. Signals are
-// taken from any sender: one that only pretends can do no more than lock the program.
+// taken only from the owner of logind's or the screen saver's name on the bus.
 class DesktopLockSignals : public QObject {
     Q_OBJECT
 

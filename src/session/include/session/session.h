@@ -61,12 +61,18 @@ enum class OtherStoreResult {
 };
 
 // What the start did with the sync tools' conflict copies of the store in its folder.
+// What the start did with the conflict copies beside the store; every copy is in one list, named
+// by its whole path.
 struct ConflictCopies {
-    std::vector<std::string> merged;         // moved into the backup folder since
-    std::size_t entriesCameIn = 0;           // over every merged copy
-    std::vector<std::string> otherPassword;  // left where they are: they need another password
+    std::vector<std::filesystem::path> merged;         // merged, and moved into the backup folder
+    std::vector<std::filesystem::path> notMoved;       // merged, but still where they were
+    std::size_t entriesCameIn = 0;                     // over every merged copy
+    std::vector<std::filesystem::path> otherPassword;  // left alone: they need another password
+    std::vector<std::filesystem::path> notMerged;      // left alone: unreadable, or no write
     std::filesystem::path backupFolder;
-    bool empty() const { return merged.empty() && otherPassword.empty(); }
+    bool empty() const {
+        return merged.empty() && notMoved.empty() && otherPassword.empty() && notMerged.empty();
+    }
 };
 
 enum class RestoreResult {
