@@ -6,6 +6,7 @@
 #include "store/backups.h"
 #include "store/conflict_copies.h"
 #include "store/connection.h"
+#include "store/list_mac.h"
 #include "store/placement.h"
 #include "store/schema.h"
 #include "store/verifier.h"
@@ -38,6 +39,11 @@ OtherStoreResult Session::openOtherStore(const std::filesystem::path& file,
     secret::scrubStack();
     if (!key) {
         return OtherStoreResult::WrongPassword;
+    }
+    // A file whose list this program did not write could bring deletions and versions nobody
+    // made here.
+    if (store::checkListMac(other, *key).result != store::ListMacCheck::Result::Matches) {
+        return OtherStoreResult::ListChanged;
     }
     otherFile_ = file;
     otherKey_.emplace(std::move(*key));

@@ -10,6 +10,7 @@
 #include "password_record.h"
 #include "secret/secret_memory.h"
 #include "store/entry_origin.h"
+#include "store/list_mac.h"
 
 namespace merkbox::store {
 
@@ -297,6 +298,12 @@ std::string distinguishedName(const std::string& name, const std::vector<std::st
 
 MergeCounts mergeStore(const Connection& connection, const Vault& vault, const Connection& other,
                        const DataKey& otherKey) {
+    // The other store is read in one transaction, so that what its list MAC vouches for is what
+    // the merge takes.
+    const ReadTogether together(other);
+    if (checkListMac(other, otherKey).result != ListMacCheck::Result::Matches) {
+        throw StoreError(StoreErrorCause::Damaged, other.file(), "list MAC of the other store");
+    }
     EntryWrite write(connection, vault);
     const DataKey& key = vault.key();
     giveIdentities(connection, key);

@@ -118,6 +118,23 @@ TEST_F(ConflictCopiesAtStartTest, ACopyWithAnotherPasswordIsNamedWithTheCommandT
     EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{kBankEntry});
 }
 
+// A copy edited outside the program (here given deletions of every entry) could empty the
+// store: it is named in the message, not merged, and stays where it is.
+TEST_F(ConflictCopiesAtStartTest, ACopyChangedOutsideTheProgramIsNotMerged) {
+    const std::string copy = "Merkbox.sync-conflict-20261214-153000-ABCDEF7.mdb";
+    writeStoreAndCopy(copy);
+    executeSql(copy,
+               "INSERT INTO deleted_entry (identity, ancestry) SELECT identity, ancestry FROM "
+               "entry_origin");
+    const std::string copyBytes = fileBytes(copy);
+    start();
+    unlock();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages.back().text.find(copy), std::string::npos);
+    EXPECT_EQ(sortedEntries("Merkbox.mdb"), (std::vector<Entry>{kBankEntry, kMailEntry}));
+    EXPECT_TRUE(fileBytes(copy) == copyBytes);
+}
+
 // The prompt after a lock is no start: a copy is not looked for, nor named, a second time.
 TEST_F(ConflictCopiesAtStartTest, ThePromptAfterALockLooksForNoCopies) {
     writeStore("Merkbox.mdb", {kBankEntry});

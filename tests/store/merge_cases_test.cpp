@@ -278,6 +278,46 @@ TEST_F(MergeTest, AnUnrelatedStoreAddsWhatItHasBeside) {
               (std::vector<Entry>{bank("1111"), bank("other"), kUntouched}));
 }
 
+// Anyone with the database password can edit a copy: whatever they change in its list, its
+// identities, ancestries or deletions, the list MAC no longer vouches for it and nothing merges.
+TEST_F(MergeTest, ACopyWhoseListWasChangedOutsideIsRefused) {
+    const std::vector<std::vector<std::string>> edits = {
+        {"INSERT INTO deleted_entry (identity, ancestry) SELECT identity, ancestry FROM "
+         "entry_origin"},
+        {"UPDATE Haupt SET name = 'Falle' WHERE rowid = 1"},
+        {"UPDATE entry_origin SET ancestry = '0123456789abcdef0123456789abcdef ' || ancestry "
+         "WHERE entry = 1"},
+        {"UPDATE kennwort SET passwort = substr(passwort, 1, instr(passwort, '$l1.') - 1)"},
+    };
+    for (const std::vector<std::string>& edit : edits) {
+        SCOPED_TRACE(edit.front());
+        writeStore("Merkbox.mdb", {kBase, kUntouched});
+        { EditedStore common("Merkbox.mdb"); }
+        std::filesystem::copy_file("Merkbox.mdb", "Other.mdb");
+        for (const std::string& statement : edit) {
+            executeSql("Other.mdb", statement);
+        }
+        const std::string storeBytes = fileBytes("Merkbox.mdb");
+        {
+            EditedStore ours("Merkbox.mdb");
+            EXPECT_THROW(ours.merge("Other.mdb"), store::StoreError);
+        }
+        EXPECT_TRUE(fileBytes("Merkbox.mdb") == storeBytes) << "the refused merge wrote the store";
+        std::filesystem::remove("Merkbox.mdb");
+        std::filesystem::remove("Other.mdb");
+    }
+}
+
+// A copy from before identities has the list MAC of its time, which still vouches for its list.
+TEST_F(MergeTest, ACopyOfTheEarlierFormatWithItsListMacMerges) {
+    writeStore("Merkbox.mdb", {kBase, kUntouched});
+    writeStoreBeforeIdentities("Other.mdb", {kBase, {"Club", "k", "1"}});
+    EditedStore ours("Merkbox.mdb");
+    EXPECT_EQ(ours.merge("Other.mdb"), (store::MergeCounts{.added = 1}));
+    EXPECT_EQ(sortedEntries("Merkbox.mdb"),
+              (std::vector<Entry>{kBase, {"Club", "k", "1"}, kUntouched}));
+}
+
 TEST(DistinguishedNameTest, TakesTheFirstFreeNumber) {
     EXPECT_EQ(store::distinguishedName("Bank", {"Bank"}), "Bank (2)");
     EXPECT_EQ(store::distinguishedName("Bank", {"Bank", "Bank (2)", "Bank (3)"}), "Bank (4)");

@@ -58,6 +58,9 @@ enum class OtherStoreResult {
     Opens,
     WrongPassword,  // it holds a master password, another one
     NoPassword,     // it holds none yet ("#")
+    // The password opens it, but its list MAC is missing or does not match: its entries,
+    // identities or deletions were changed outside this program. It is not merged.
+    ListChanged,
 };
 
 // What the start did with the sync tools' conflict copies of the store in its folder.
@@ -65,8 +68,10 @@ struct ConflictCopies {
     std::vector<std::string> merged;         // moved into the backup folder since
     std::size_t entriesCameIn = 0;           // over every merged copy
     std::vector<std::string> otherPassword;  // left where they are: they need another password
+    // Left where they are: changed outside this program (OtherStoreResult::ListChanged).
+    std::vector<std::string> listChanged;
     std::filesystem::path backupFolder;
-    bool empty() const { return merged.empty() && otherPassword.empty(); }
+    bool empty() const { return merged.empty() && otherPassword.empty() && listChanged.empty(); }
 };
 
 enum class RestoreResult {

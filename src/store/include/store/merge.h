@@ -36,6 +36,8 @@ std::string distinguishedName(const std::string& name, const std::vector<std::st
 //   keeps both, as above;
 // - an entry the other side deleted goes, where this side has not changed it since; a changed
 //   one stays.
+// The other store's list MAC must vouch for its list, identities, ancestries and deletions: one
+// without a MAC, or whose MAC does not match, is refused as Damaged and nothing is merged.
 // Values are opened with the other store's key and sealed anew with this one's. One write
 // transaction, refused like every entry write while the vault is locked or the password record
 // no longer holds its verifier. The other store is only read. Its values that do not open stay
