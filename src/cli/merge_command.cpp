@@ -42,6 +42,9 @@ void openOtherFile(session::Session& session, CommandContext& context,
         case session::OtherStoreResult::NoPassword:
             throw CommandFailure("In der Datei " + quotedFile(file) +
                                  " ist noch kein Master-Passwort gespeichert.");
+        case session::OtherStoreResult::ListChanged:
+            throw CommandFailure("In der Datei " + quotedFile(file) +
+                                 " wurde die Liste der Einträge außerhalb von Merkbox verändert.");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "store/backups.h"
 #include "store/conflict_copies.h"
 #include "store/connection.h"
+#include "store/list_mac.h"
 #include "store/placement.h"
 #include "store/schema.h"
 #include "store/verifier.h"
@@ -43,6 +44,11 @@ OtherStoreResult Session::openOtherStore(const std::filesystem::path& file,
     secret::scrubStack();
     if (!key) {
         return OtherStoreResult::WrongPassword;
+    }
+    // A file whose list this program did not write could bring deletions and versions nobody
+    // made here.
+    if (store::checkListMac(other, *key).result != store::ListMacCheck::Result::Matches) {
+        return OtherStoreResult::ListChanged;
     }
     otherFile_ = file;
     otherKey_.emplace(std::move(*key));
@@ -145,15 +151,17 @@ ConflictCopies Session::mergeConflictCopies(std::string_view password) {
             // database password, which is forgotten by now, and it is named like one of another
             // password, with the command that asks for everything it needs (and says what is
             // wrong with a damaged one).
-            bool opens = false;
+            OtherStoreResult result = OtherStoreResult::WrongPassword;
             try {
-                opens = openOtherStore(copy, password) == OtherStoreResult::Opens;
+                result = openOtherStore(copy, password);
             } catch (const store::StoreError&) {
-                opens = false;
+                result = OtherStoreResult::WrongPassword;
             }
-            if (!opens) {
+            if (result != OtherStoreResult::Opens) {
                 otherKey_.reset();
-                copies.otherPassword.push_back(copy);
+                (result == OtherStoreResult::ListChanged ? copies.listChanged
+                                                         : copies.otherPassword)
+                    .push_back(copy);
                 continue;
             }
             try {

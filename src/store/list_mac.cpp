@@ -117,8 +117,7 @@ std::string listMacOf(const Connection& connection, const DataKey& key) {
     return mac.finish();
 }
 
-ListMacCheck checkListMac(const Connection& connection, const Vault& vault) {
-    const DataKey& key = vault.key();
+ListMacCheck checkListMac(const Connection& connection, const DataKey& key) {
     ListMacCheck check;
     check.file = connection.file();
     const ReadTogether together(connection);
@@ -135,6 +134,10 @@ ListMacCheck checkListMac(const Connection& connection, const Vault& vault) {
                        ? ListMacCheck::Result::Matches
                        : ListMacCheck::Result::Changed;
     return check;
+}
+
+ListMacCheck checkListMac(const Connection& connection, const Vault& vault) {
+    return checkListMac(connection, vault.key());
 }
 
 }  // namespace merkbox::store

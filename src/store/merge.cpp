@@ -10,6 +10,7 @@
 #include "password_record.h"
 #include "secret/secret_memory.h"
 #include "store/entry_origin.h"
+#include "store/list_mac.h"
 
 namespace merkbox::store {
 
@@ -145,6 +146,8 @@ Plan planMerge(const Side& ours, const Side& theirs) {
         theirIdentities.insert(deletion.identity);
     }
 
+    // This side's entries another identity of theirs already takes.
+    std::set<const SideEntry*> claimed;
     for (const SideEntry& their : theirs.entries) {
         if (!their.complete) {
             continue;
@@ -177,7 +180,37 @@ Plan planMerge(const Side& ours, const Side& theirs) {
                        (!theirIdentities.contains(our.origin.identity) &&
                         holds(our.origin.ancestry, their.version()));
             });
-        if (!deletedHere && !knownHere) {
+        if (deletedHere || knownHere) {
+            continue;
+        }
+        // Upgraded apart, the other side may have changed the entry since: its ancestry holds
+        // this side's version, and it replaces this one, identity included, so that later merges
+        // know it by its identity. Both changed since a version they share: both are kept.
+        const SideEntry* same = nullptr;
+        const SideEntry* related = nullptr;
+        for (const SideEntry& our : ours.entries) {
+            if (theirIdentities.contains(our.origin.identity) || claimed.contains(&our)) {
+                continue;
+            }
+            if (holds(their.origin.ancestry, our.version())) {
+                same = &our;
+                break;
+            }
+            if (related == nullptr &&
+                std::any_of(our.origin.ancestry.begin(), our.origin.ancestry.end(),
+                            [&](const std::string& version) {
+                                return holds(their.origin.ancestry, version);
+                            })) {
+                related = &our;
+            }
+        }
+        if (same != nullptr) {
+            claimed.insert(same);
+            plan.changes.emplace_back(same, &their);
+        } else if (related != nullptr) {
+            claimed.insert(related);
+            plan.keptTwice.emplace_back(related, &their);
+        } else {
             plan.additions.push_back(&their);
         }
     }
@@ -196,7 +229,7 @@ Plan planMerge(const Side& ours, const Side& theirs) {
         }
         // Two copies upgraded apart know one entry under two identities: its version tells.
         for (const SideEntry& our : ours.entries) {
-            if (!theirIdentities.contains(our.origin.identity) &&
+            if (!theirIdentities.contains(our.origin.identity) && !claimed.contains(&our) &&
                 holds(deletion.ancestry, our.version()) && going.insert(&our).second) {
                 plan.deletions.push_back(&our);
             }
@@ -265,6 +298,12 @@ std::string distinguishedName(const std::string& name, const std::vector<std::st
 
 MergeCounts mergeStore(const Connection& connection, const Vault& vault, const Connection& other,
                        const DataKey& otherKey) {
+    // The other store is read in one transaction, so that what its list MAC vouches for is what
+    // the merge takes.
+    const ReadTogether together(other);
+    if (checkListMac(other, otherKey).result != ListMacCheck::Result::Matches) {
+        throw StoreError(StoreErrorCause::Damaged, other.file(), "list MAC of the other store");
+    }
     EntryWrite write(connection, vault);
     const DataKey& key = vault.key();
     giveIdentities(connection, key);

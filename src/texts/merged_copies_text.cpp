@@ -77,6 +77,12 @@ std::string mergedCopiesText(const session::ConflictCopies& copies) {
                                " wird sie mit „Merkbox.mdb“ zusammengeführt; danach können Sie "
                                "sie löschen.");
     }
+    for (const std::filesystem::path& copy : copies.listChanged) {
+        addParagraph(text, "Die Konfliktkopie " + quoted(copy.filename().string()) +
+                               " wird nicht zusammengeführt: In ihr wurde die Liste der Einträge "
+                               "außerhalb von Merkbox verändert. Sie liegt unverändert in " +
+                               quoted(copy.parent_path().string()) + ".");
+    }
     for (const std::filesystem::path& copy : copies.notMerged) {
         addParagraph(text, "Die Konfliktkopie " + quoted(copy.filename().string()) +
                                " konnte nicht zusammengeführt werden. Sie liegt unverändert in " +

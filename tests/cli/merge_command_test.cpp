@@ -106,13 +106,20 @@ struct MergeRefusal {
     std::deque<std::string> passwords;
     std::string file;
     std::string message;
+    std::vector<std::string> edits = {};  // SQL run on the file before, outside the program
 };
+
+const std::string kListChangedOutside =
+    "In der Datei „Kopie.mdb“ wurde die Liste der Einträge außerhalb von Merkbox verändert.";
 
 class MergeRefusalTest : public MergeCommandTest,
                          public ::testing::WithParamInterface<MergeRefusal> {};
 
 TEST_P(MergeRefusalTest, LeavesBothFilesAsTheyWere) {
     const MergeRefusal& refusal = GetParam();
+    for (const std::string& edit : refusal.edits) {
+        executeSql(refusal.file, edit);
+    }
     const std::string storeBytes = fileBytes("Merkbox.mdb");
     const std::string copyBytes = fileBytes("Kopie.mdb");
     const CommandOutcome outcome = mergeWith(refusal.file, refusal.passwords);
@@ -132,7 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
                      {kMasterPassword, "falsch"},
                      "Fremd.mdb",
                      "Das Master-Passwort der Datei „Fremd.mdb“ ist falsch."},
-        MergeRefusal{"NoSuchFile", {kMasterPassword}, "Fehlt.mdb", "Fehlt.mdb“ fehlt."}),
+        MergeRefusal{"NoSuchFile", {kMasterPassword}, "Fehlt.mdb", "Fehlt.mdb“ fehlt."},
+        // Anyone with the database password could make a copy delete or rename every entry.
+        MergeRefusal{"DeletionsAddedOutside",
+                     {kMasterPassword},
+                     "Kopie.mdb",
+                     kListChangedOutside,
+                     {"INSERT INTO deleted_entry (identity, ancestry) SELECT identity, ancestry "
+                      "FROM entry_origin"}},
+        MergeRefusal{"RenamedOutside",
+                     {kMasterPassword},
+                     "Kopie.mdb",
+                     kListChangedOutside,
+                     {"UPDATE Haupt SET name = 'Falle'",
+                      "UPDATE entry_origin SET ancestry = '0123456789abcdef0123456789abcdef ' || "
+                      "ancestry"}}),
     CaseName());
 
 }  // namespace

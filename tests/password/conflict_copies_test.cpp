@@ -79,8 +79,10 @@ std::filesystem::path backupFolderHere() {
 session::ConflictCopies outcome(std::size_t entriesCameIn,
                                 std::vector<std::filesystem::path> merged,
                                 std::vector<std::filesystem::path> otherPassword = {},
-                                std::vector<std::filesystem::path> notMerged = {}) {
+                                std::vector<std::filesystem::path> notMerged = {},
+                                std::vector<std::filesystem::path> listChanged = {}) {
     session::ConflictCopies copies;
+    copies.listChanged = std::move(listChanged);
     copies.entriesCameIn = entriesCameIn;
     copies.merged = std::move(merged);
     copies.otherPassword = std::move(otherPassword);
@@ -209,6 +211,24 @@ TEST_F(ConflictCopiesAtStartTest, ACopyThatDoesNotOpenIsNamedWithTheCommandAndLe
     EXPECT_EQ(readEntries("Merkbox.mdb"), std::vector<Entry>{kBankEntry});
 }
 
+// A copy edited outside the program (here given deletions of every entry) could empty the
+// store: it is named in the message, not merged, and stays where it is.
+TEST_F(ConflictCopiesAtStartTest, ACopyChangedOutsideTheProgramIsNotMerged) {
+    const std::string copy = "Merkbox.sync-conflict-20261214-153000-ABCDEF7.mdb";
+    writeStoreAndCopy(copy);
+    executeSql(copy,
+               "INSERT INTO deleted_entry (identity, ancestry) SELECT identity, ancestry FROM "
+               "entry_origin");
+    const std::string copyBytes = fileBytes(copy);
+    start();
+    unlock();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages.back().text,
+              texts::mergedCopiesText(outcome(0, {}, {}, {}, {hereFile(copy)})));
+    EXPECT_EQ(sortedEntries("Merkbox.mdb"), (std::vector<Entry>{kBankEntry, kMailEntry}));
+    EXPECT_TRUE(fileBytes(copy) == copyBytes);
+}
+
 // The prompt after a lock is no start: a copy is not looked for, nor named, a second time.
 TEST_F(ConflictCopiesAtStartTest, ThePromptAfterALockLooksForNoCopies) {
     writeStore("Merkbox.mdb", {kBankEntry});
@@ -259,6 +279,7 @@ TEST(MergedCopiesTextTest, CountsAndNamesInGerman) {
     copies.merged = {};
     copies.notMoved = {"/home/anna/Sync/A.mdb"};
     copies.otherPassword = {"/home/anna/Sync/Anna's B.mdb"};
+    copies.listChanged = {"/home/anna/Sync/D.mdb"};
     copies.notMerged = {"/home/anna/Sync/C.mdb"};
     EXPECT_EQ(texts::mergedCopiesText(copies),
               "Die Konfliktkopie „A.mdb“ wurde mit „Merkbox.mdb“ zusammengeführt; sie brachte "
@@ -269,6 +290,9 @@ TEST(MergedCopiesTextTest, CountsAndNamesInGerman) {
               "Die Konfliktkopie „Anna's B.mdb“ öffnet sich nicht mit diesem Master-Passwort. Mit "
               "dem Befehl merkbox --merge '/home/anna/Sync/Anna'\\''s B.mdb' wird sie mit "
               "„Merkbox.mdb“ zusammengeführt; danach können Sie sie löschen.\n\n"
+              "Die Konfliktkopie „D.mdb“ wird nicht zusammengeführt: In ihr wurde die Liste der "
+              "Einträge außerhalb von Merkbox verändert. Sie liegt unverändert in "
+              "„/home/anna/Sync“.\n\n"
               "Die Konfliktkopie „C.mdb“ konnte nicht zusammengeführt werden. Sie liegt "
               "unverändert in „/home/anna/Sync“.");
 }

@@ -135,6 +135,17 @@ const std::vector<MergeCase> kMergeCases = {
      {.added = 1}},
 };
 
+// A case's entries beside the untouched one, in the order sortedEntries gives.
+std::vector<Entry> expectedEntries(const MergeCase& mergeCase) {
+    std::vector<Entry> expected = mergeCase.expected;
+    expected.push_back(kUntouched);
+    std::sort(expected.begin(), expected.end(), [](const Entry& one, const Entry& other) {
+        return std::tie(one.name, one.account, one.pin) <
+               std::tie(other.name, other.account, other.pin);
+    });
+    return expected;
+}
+
 class MergeCasesTest : public TempWorkingDirTest,
                        public ::testing::WithParamInterface<MergeCase> {};
 
@@ -153,12 +164,7 @@ TEST_P(MergeCasesTest, FollowsTheThreeWayRule) {
     applyEdit(ours, mergeCase.ours, "ours");
 
     EXPECT_EQ(ours.merge("Other.mdb"), mergeCase.counts);
-    std::vector<Entry> expected = mergeCase.expected;
-    expected.push_back(kUntouched);
-    std::sort(expected.begin(), expected.end(), [](const Entry& one, const Entry& other) {
-        return std::tie(one.name, one.account, one.pin) <
-               std::tie(other.name, other.account, other.pin);
-    });
+    const std::vector<Entry> expected = expectedEntries(mergeCase);
     EXPECT_EQ(sortedEntries("Merkbox.mdb"), expected);
     EXPECT_TRUE(fileBytes("Other.mdb") == theirBytes) << "the merge wrote the other store";
 
@@ -168,6 +174,62 @@ TEST_P(MergeCasesTest, FollowsTheThreeWayRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergeCasesTest, ::testing::ValuesIn(kMergeCases), CaseName());
+
+// Two copies of a store from before identities, each upgraded on its own computer, know each
+// entry under two identities: the versions still tell which side changed it since.
+const std::vector<MergeCase> kUpgradedApartCases = {
+    {"NothingChanged", Edit::Keep, Edit::Keep, {kBase}, {}},
+    {"TheyChangedAfterUpgradeApart", Edit::Keep, Edit::Change, {bank("theirs")}, {.changed = 1}},
+    {"TheyChangedTwiceAfterUpgradeApart",
+     Edit::Keep,
+     Edit::ChangeTwice,
+     {bank("theirs second")},
+     {.changed = 1}},
+    {"TheyRenamedAfterUpgradeApart",
+     Edit::Keep,
+     Edit::Rename,
+     {{"Konto", "DE01", "1111"}},
+     {.changed = 1}},
+    {"WeChangedAfterUpgradeApart", Edit::Change, Edit::Keep, {bank("ours")}, {}},
+    {"WeRenamedAfterUpgradeApart", Edit::Rename, Edit::Keep, {{"Konto", "DE01", "1111"}}, {}},
+    {"BothChangedAfterUpgradeApart",
+     Edit::Change,
+     Edit::Change,
+     {bank("ours"), keptBeside("theirs")},
+     {.keptTwice = 1}},
+    {"TheyDeletedAfterUpgradeApart", Edit::Keep, Edit::Delete, {}, {.deleted = 1}},
+    {"WeChangedTheyDeletedAfterUpgradeApart", Edit::Change, Edit::Delete, {bank("ours")}, {}},
+    {"WeDeletedTheyChangedAfterUpgradeApart",
+     Edit::Delete,
+     Edit::Change,
+     {bank("theirs")},
+     {.added = 1}},
+};
+
+class MergeUpgradedApartTest : public TempWorkingDirTest,
+                               public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MergeUpgradedApartTest, FollowsTheThreeWayRuleByVersions) {
+    const MergeCase& mergeCase = GetParam();
+    writeStoreBeforeIdentities("Merkbox.mdb", {kBase, kUntouched});
+    std::filesystem::copy_file("Merkbox.mdb", "Other.mdb");
+    {
+        EditedStore theirs("Other.mdb");
+        applyEdit(theirs, mergeCase.theirs, "theirs");
+    }
+    EditedStore ours("Merkbox.mdb");
+    applyEdit(ours, mergeCase.ours, "ours");
+
+    EXPECT_EQ(ours.merge("Other.mdb"), mergeCase.counts);
+    const std::vector<Entry> expected = expectedEntries(mergeCase);
+    EXPECT_EQ(sortedEntries("Merkbox.mdb"), expected);
+
+    EXPECT_EQ(ours.merge("Other.mdb"), store::MergeCounts{});
+    EXPECT_EQ(sortedEntries("Merkbox.mdb"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergeUpgradedApartTest, ::testing::ValuesIn(kUpgradedApartCases),
+                         CaseName());
 
 class MergeTest : public TempWorkingDirTest {};
 
@@ -214,6 +276,46 @@ TEST_F(MergeTest, AnUnrelatedStoreAddsWhatItHasBeside) {
     EXPECT_EQ(ours.merge("Other.mdb"), (store::MergeCounts{.added = 1}));
     EXPECT_EQ(sortedEntries("Merkbox.mdb"),
               (std::vector<Entry>{bank("1111"), bank("other"), kUntouched}));
+}
+
+// Anyone with the database password can edit a copy: whatever they change in its list, its
+// identities, ancestries or deletions, the list MAC no longer vouches for it and nothing merges.
+TEST_F(MergeTest, ACopyWhoseListWasChangedOutsideIsRefused) {
+    const std::vector<std::vector<std::string>> edits = {
+        {"INSERT INTO deleted_entry (identity, ancestry) SELECT identity, ancestry FROM "
+         "entry_origin"},
+        {"UPDATE Haupt SET name = 'Falle' WHERE rowid = 1"},
+        {"UPDATE entry_origin SET ancestry = '0123456789abcdef0123456789abcdef ' || ancestry "
+         "WHERE entry = 1"},
+        {"UPDATE kennwort SET passwort = substr(passwort, 1, instr(passwort, '$l1.') - 1)"},
+    };
+    for (const std::vector<std::string>& edit : edits) {
+        SCOPED_TRACE(edit.front());
+        writeStore("Merkbox.mdb", {kBase, kUntouched});
+        { EditedStore common("Merkbox.mdb"); }
+        std::filesystem::copy_file("Merkbox.mdb", "Other.mdb");
+        for (const std::string& statement : edit) {
+            executeSql("Other.mdb", statement);
+        }
+        const std::string storeBytes = fileBytes("Merkbox.mdb");
+        {
+            EditedStore ours("Merkbox.mdb");
+            EXPECT_THROW(ours.merge("Other.mdb"), store::StoreError);
+        }
+        EXPECT_TRUE(fileBytes("Merkbox.mdb") == storeBytes) << "the refused merge wrote the store";
+        std::filesystem::remove("Merkbox.mdb");
+        std::filesystem::remove("Other.mdb");
+    }
+}
+
+// A copy from before identities has the list MAC of its time, which still vouches for its list.
+TEST_F(MergeTest, ACopyOfTheEarlierFormatWithItsListMacMerges) {
+    writeStore("Merkbox.mdb", {kBase, kUntouched});
+    writeStoreBeforeIdentities("Other.mdb", {kBase, {"Club", "k", "1"}});
+    EditedStore ours("Merkbox.mdb");
+    EXPECT_EQ(ours.merge("Other.mdb"), (store::MergeCounts{.added = 1}));
+    EXPECT_EQ(sortedEntries("Merkbox.mdb"),
+              (std::vector<Entry>{kBase, {"Club", "k", "1"}, kUntouched}));
 }
 
 TEST(DistinguishedNameTest, TakesTheFirstFreeNumber) {

@@ -58,9 +58,11 @@ enum class OtherStoreResult {
     Opens,
     WrongPassword,  // it holds a master password, another one
     NoPassword,     // it holds none yet ("#")
+    // The password opens it, but its list MAC is missing or does not match: its entries,
+    // identities or deletions were changed outside this program. It is not merged.
+    ListChanged,
 };
 
-// What the start did with the sync tools' conflict copies of the store in its folder.
 // What the start did with the conflict copies beside the store; every copy is in one list, named
 // by its whole path.
 struct ConflictCopies {
@@ -68,10 +70,12 @@ struct ConflictCopies {
     std::vector<std::filesystem::path> notMoved;       // merged, but still where they were
     std::size_t entriesCameIn = 0;                     // over every merged copy
     std::vector<std::filesystem::path> otherPassword;  // left alone: they need another password
+    std::vector<std::filesystem::path> listChanged;    // left alone: changed outside the program
     std::vector<std::filesystem::path> notMerged;      // left alone: unreadable, or no write
     std::filesystem::path backupFolder;
     bool empty() const {
-        return merged.empty() && notMoved.empty() && otherPassword.empty() && notMerged.empty();
+        return merged.empty() && notMoved.empty() && otherPassword.empty() && listChanged.empty() &&
+               notMerged.empty();
     }
 };
 

@@ -29,5 +29,7 @@ struct ListMacCheck {
 // A store of the first format, from before the list MAC, has none: Missing. Today's verifier
 // without a MAC beside it counts as Changed. The vault must be unlocked.
 ListMacCheck checkListMac(const Connection& connection, const Vault& vault);
+// The same for another store, opened with its own data key.
+ListMacCheck checkListMac(const Connection& connection, const DataKey& key);
 
 }  // namespace merkbox::store

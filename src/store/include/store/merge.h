@@ -30,9 +30,14 @@ std::string distinguishedName(const std::string& name, const std::vector<std::st
 //   the other's under a distinguished name and an identity of its own;
 // - an entry only on the other side comes in, unless this side deleted that version or a later
 //   one; equal in name and values to an entry here, it is that entry (two copies upgraded apart
-//   gave one entry two identities);
+//   gave one entry two identities); under such another identity, one side's version in the
+//   other's ancestry is the same entry changed on that side (the other's version replaces this
+//   one and brings its identity), and a shared version with neither in the other's ancestry
+//   keeps both, as above;
 // - an entry the other side deleted goes, where this side has not changed it since; a changed
 //   one stays.
+// The other store's list MAC must vouch for its list, identities, ancestries and deletions: one
+// without a MAC, or whose MAC does not match, is refused as Damaged and nothing is merged.
 // Values are opened with the other store's key and sealed anew with this one's. One write
 // transaction, refused like every entry write while the vault is locked or the password record
 // no longer holds its verifier. The other store is only read. Its values that do not open stay
