@@ -118,7 +118,12 @@ bool moveIntoBackupFolder(const std::filesystem::path& copy, const std::filesyst
             std::filesystem::remove(copy, failure);
             return !failure;
         }
-        target = folder / (stem + " (" + std::to_string(number) + ")" + extension);
+        std::string name = stem;
+        name += " (";
+        name += std::to_string(number);
+        name += ")";
+        name += extension;
+        target = folder / name;
     }
     return false;
 }
